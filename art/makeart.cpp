@@ -1,0 +1,2 @@
+// makeart.cpp - placeholder for the picture generator.
+int main() { return 0; }

@@ -1,0 +1,6 @@
+// pause.cpp - placeholder until this piece is written.
+#include "game.h"
+namespace tiltblox {
+void pauseGame() {}
+void toggleSound() {}
+}  // namespace tiltblox

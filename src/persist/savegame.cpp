@@ -1,0 +1,6 @@
+// savegame.cpp - placeholder until this piece is written.
+#include "game.h"
+namespace tiltblox {
+void saveGame() {}
+void offerSavedGame() {}
+}  // namespace tiltblox

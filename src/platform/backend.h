@@ -1,0 +1,42 @@
+// backend.h - the seam between the platform services and a back end (SDL2 or headless).
+//
+// The services in src/platform/*.cpp call these functions; exactly one back end defines
+// them. Back ends in turn feed keys and drain sound through platform_internal.h.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tiltblox::backend {
+
+constexpr uint32_t pitHz = 1193182;         // PC timer input clock
+constexpr uint64_t pitCountsPerTick = 65536;  // one 18.2 Hz tick
+
+struct TimeOfDay {
+    int hours, minutes, seconds, hundredths;
+};
+
+bool displayAvailable();  // could a 640 x 350 window be opened?
+void openGraphics();
+void closeGraphics();
+
+// The shown page changed or was redrawn; a back end presents it at its next frame.
+void presentShownPage();
+
+// Monotonic clock in PC timer counts since the platform started.
+uint64_t nowPit();
+// Sleep until nowPit() >= target, presenting frames and reading window events meanwhile.
+void waitUntilPit(uint64_t target);
+// Block until the keyboard buffer may hold a key (returns early on any event).
+void waitForKeyEvent();
+// Read pending window events into the keyboard buffer without waiting.
+void pumpEvents();
+
+TimeOfDay localTime();
+
+void textScreenClear();
+void textScreenPrint(int row, int column, const std::string& text);
+
+[[noreturn]] void exitProcess(int status);
+
+}  // namespace tiltblox::backend

@@ -1,0 +1,157 @@
+// platform.h - the services the game stands on: raster and pages, pictures, text,
+// speaker, clock and keyboard, random numbers, number texts and files.
+//
+// Written once over a small back-end seam (backend.h); the real SDL2 back end or the
+// deterministic headless one is chosen at link time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tiltblox {
+
+constexpr int screenWidth = 640;
+constexpr int screenHeight = 350;
+constexpr int pagePixelCount = screenWidth * screenHeight;
+
+// ---------------------------------------------------------------- raster (page 0)
+
+// One captured rectangle. The capacity in 16-bit words decides whether a capture fits:
+// a w x h capture needs 4 + 4 * ceil(w / 8) * h bytes.
+struct SpriteBuffer {
+    int capacityWords = 0;
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;  // width * height colour indexes, row by row
+};
+
+SpriteBuffer newSpriteBuffer(int words);
+bool spriteFits(int words, int width, int height);
+
+void captureSprite(int x1, int y1, int x2, int y2, SpriteBuffer& buffer);
+void drawSprite(int x, int y, const SpriteBuffer& buffer);
+void fillBox(int x1, int y1, int x2, int y2, int colour);
+void drawBox(int x1, int y1, int x2, int y2, int colour);
+void floodFill(int x, int y, int fillColour, int borderColour);
+int readPixel(int x, int y);  // page 0; -1 outside the surface
+
+struct DisplayInfo {
+    int kind;      // 0 none, 1 colour, 2 monochrome
+    int memoryKB;  // 64..256, meaningless with kind 0
+};
+DisplayInfo queryDisplay();
+
+// ---------------------------------------------------------------- pages and pictures
+
+constexpr int32_t page0Start = 0;
+constexpr int32_t page1Start = 30000;
+
+void selectTextPage(int32_t start);
+void showPage(int32_t start);
+int loadPicture(const std::string& fileName, int x, int y);  // 0, -1 (cannot open), -2 (not PCX)
+
+// Read access for presentation, screenshots and tests (page 0 or 1).
+const uint8_t* pagePixels(int page);
+uint8_t* pagePixelsForWriting(int page);  // marks the page changed
+int shownPage();
+int textPage();
+uint64_t pageGeneration(int page);  // grows whenever the page's pixels change
+
+// The fixed 16-colour palette as 0xRRGGBB.
+extern const uint32_t egaPalette[16];
+
+// ---------------------------------------------------------------- text on the text page
+
+void selectFont8x14();
+void drawTextAt(const std::string& text, int x, int y, int foreground, int background);
+void drawTextCell(const std::string& text, int row, int column, int foreground, int background);
+void drawFrameBox(int x1, int y1, int x2, int y2, int frameColour, int fillColour, int frameHeight,
+                  int frameWidth);
+extern const uint8_t font8x14[256][14];
+
+// ---------------------------------------------------------------- speaker
+
+bool playTune(const std::string& tune);  // false: text outside the tune subset, nothing played
+void playTone(double frequency, double ticks);
+void beep();
+void resetSound();  // silence the queue, discard it, settings back to program start
+
+// ---------------------------------------------------------------- timing
+
+void waitTicks(int n);
+void waitSeconds(int n);
+uint32_t tickCount();  // ticks of 1193182 / 65536 Hz since the platform started
+
+// ---------------------------------------------------------------- keyboard
+
+struct KeyPress {
+    int character;  // 0..255
+    int scan;       // 0..255
+};
+
+constexpr int scanLeft = 0x4B;
+constexpr int scanRight = 0x4D;
+
+void flushKeyboard();
+KeyPress pollKey();
+KeyPress waitKey();
+std::string waitKeyFromSet(const std::string& set);
+std::string waitAnyKey();
+void upperCase(std::string& text);
+
+// ---------------------------------------------------------------- clock and random numbers
+
+std::string timeOfDayText();
+float secondsSinceMidnight();
+
+void reseed(double seed);
+float random();
+void reseedFromClock();      // reseed(secondsSinceMidnight())
+int randomUpTo(int n);       // whole part of (random() * n) + 1, a number 1..n
+uint32_t randomState();      // for tests
+void setRandomState(uint32_t state);
+
+// ---------------------------------------------------------------- number texts
+
+std::string numberToText(int number);
+std::string numberToText(double number);
+double textToNumber(const std::string& text);
+void STRIP(std::string& text);
+
+// ---------------------------------------------------------------- files (current directory)
+
+bool fileExists(const std::string& name);
+void deleteFile(const std::string& name);
+
+// Text files are built in memory and written whole. Lines end with CR LF.
+constexpr const char* lineEnd = "\r\n";
+std::string fileNumber(double number);  // a number item as written: number text + one blank
+
+// Writes to a temporary file in the same folder, flushes it and renames it over the old
+// one: afterwards the file holds either its old or its new content. False on failure, in
+// which case the old file is untouched and no temporary file is left.
+bool writeFileSafely(const std::string& name, const std::string& content);
+
+// Reads at most maxBytes; false when the file cannot be opened or is larger.
+bool readFileLimited(const std::string& name, std::string& content, size_t maxBytes);
+
+// Field reading from a text held in memory, one field per read, in the order written.
+struct FieldReader {
+    std::string data;
+    size_t pos = 0;
+};
+double readNumberField(FieldReader& reader);
+std::string readTextField(FieldReader& reader);
+bool fieldsLeft(const FieldReader& reader);
+
+// ---------------------------------------------------------------- the machine
+
+void enterGraphicsMode();  // the 640 x 350 window; both pages black, page 0 shown and text page
+void leaveGraphicsMode();
+void textScreenClear();
+void textScreenPrint(int row, int column, const std::string& text);  // 80 x 25, grey on black
+[[noreturn]] void platformExit(int status);
+
+}  // namespace tiltblox

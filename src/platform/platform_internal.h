@@ -1,0 +1,57 @@
+// platform_internal.h - what the back ends call back into: the key buffer and the sound queue.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace tiltblox {
+
+// ---------------------------------------------------------------- keyboard buffer
+
+constexpr int keyBufferSize = 15;  // like the PC BIOS: keys beyond it are dropped
+// Adds one key press (PC character and set-1 scan code); false when the buffer was full.
+bool keyboardPush(int character, int scan);
+int keyboardWaiting();
+void keyboardReset();
+
+// ---------------------------------------------------------------- sound queue
+
+constexpr int soundQueueCapacity = 38;  // waiting entries
+constexpr double soundUnitsPerSecond = 400.0;
+
+enum class SoundKind { tone, silence, bell };
+
+struct SoundSpan {
+    SoundKind kind;
+    int frequency;  // Hz; 0 for silence
+    double units;   // length of this span in 1/400 s
+};
+
+// Advances the queue by `units` of sound time (from the audio thread or the virtual clock).
+// Writes up to maxSpans pieces describing what sounded in that time; returns their count.
+// Time in which nothing is queued is reported as silence. Thread-safe.
+int soundPull(double units, SoundSpan* spans, int maxSpans);
+
+// Units still to sound: the rest of the current entry and every waiting entry.
+double soundUnitsPending();
+// Units until the entry now sounding ends (0 when none sounds).
+double soundUnitsUntilNextStart();
+
+// The log of every entry as it starts to sound (the headless back end turns it on).
+struct SoundLogEntry {
+    uint32_t tick;
+    SoundKind kind;
+    int frequency;
+    int units;
+};
+void setSoundLogging(bool on);
+const std::vector<SoundLogEntry>& soundLog();
+void clearSoundLog();
+
+// ---------------------------------------------------------------- start-of-run state
+
+// Everything back to program start: pages black, selections page 0, key buffer empty,
+// sound queue empty with its settings reset, random state 0x050000.
+void resetPlatformState();
+
+}  // namespace tiltblox

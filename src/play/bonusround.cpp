@@ -1,0 +1,5 @@
+// bonusround.cpp - placeholder until this piece is written.
+#include "game.h"
+namespace tiltblox {
+void announceBonusRound() {}
+}  // namespace tiltblox

@@ -1,0 +1,4 @@
+// main.cpp - the program entry of the real game: no arguments, the whole game in programEntry().
+#include "game.h"
+
+int main() { return tiltblox::programEntry(); }

@@ -1,0 +1,6 @@
+// quit.cpp - placeholder until this piece is written.
+#include "game.h"
+namespace tiltblox {
+void confirmQuit() {}
+[[noreturn]] void exitProgram() { for (;;) {} }
+}  // namespace tiltblox

@@ -1,0 +1,5 @@
+// sprites.cpp - placeholder until this piece is written.
+#include "game.h"
+namespace tiltblox {
+void captureSprites() {}
+}  // namespace tiltblox
