@@ -113,6 +113,7 @@ struct NewGame {};
 // ---------------------------------------------------------------- startup/startup.cpp
 int programEntry();  // the whole program; returns only after the start-up failure
 void setUpEntry();   // start-up from its set-up step to the first quota
+void preparePlayField();  // working arrays, both pictures loaded, sprites cut, tables filled
 
 // ---------------------------------------------------------------- startup/sprites.cpp
 void captureSprites();  // the capture table, with the bin grid computed after the banners

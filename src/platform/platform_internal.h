@@ -50,6 +50,8 @@ void clearSoundLog();
 
 // ---------------------------------------------------------------- start-of-run state
 
+void resetPages();  // both pages black, both selections page 0
+
 // Everything back to program start: pages black, selections page 0, key buffer empty,
 // sound queue empty with its settings reset, random state 0x050000.
 void resetPlatformState();
