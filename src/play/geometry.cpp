@@ -1,7 +1,80 @@
-// geometry.cpp - placeholder until this piece is written.
+// geometry.cpp - where everything on the play field is: ramp, chutes, bins, side face,
+// catcher, held block and trophy places, as the game picture draws them.
 #include "game.h"
+
 namespace tiltblox {
-void computeBinX() {}
-void computeBinY() {}
-void fillGeometryTables() {}
+
+namespace {
+
+// Paint points of the ramp cells, per lane 1..10 and row 1..8, as (x, y).
+constexpr int16_t rampPoints[10][8][2] = {
+    {{98, 13}, {90, 19}, {79, 26}, {71, 33}, {60, 40}, {48, 48}, {33, 58}, {29, 69}},
+    {{126, 13}, {120, 19}, {113, 26}, {104, 33}, {98, 40}, {88, 48}, {80, 59}, {74, 71}},
+    {{158, 13}, {153, 19}, {149, 26}, {145, 32}, {138, 40}, {136, 48}, {128, 58}, {125, 69}},
+    {{190, 13}, {187, 19}, {185, 26}, {184, 32}, {177, 40}, {175, 48}, {172, 58}, {171, 71}},
+    {{220, 13}, {220, 19}, {220, 25}, {220, 32}, {220, 40}, {220, 48}, {220, 58}, {220, 71}},
+    {{250, 13}, {250, 19}, {250, 25}, {250, 32}, {250, 40}, {250, 48}, {250, 58}, {250, 71}},
+    {{282, 13}, {282, 19}, {282, 26}, {282, 33}, {282, 40}, {282, 48}, {282, 58}, {282, 71}},
+    {{325, 13}, {325, 19}, {325, 26}, {325, 33}, {325, 40}, {325, 48}, {325, 58}, {325, 71}},
+    {{350, 13}, {350, 19}, {350, 26}, {350, 32}, {365, 40}, {365, 48}, {380, 58}, {380, 71}},
+    {{379, 13}, {379, 19}, {379, 26}, {408, 32}, {408, 40}, {408, 48}, {408, 58}, {410, 71}},
+};
+
+// Paint points of the chute cells, per lane 1..10 and cell 1..4 (cell 1 at the top).
+constexpr int16_t chutePoints[10][4][2] = {
+    {{138, 106}, {179, 117}, {221, 130}, {262, 142}},
+    {{180, 106}, {219, 117}, {263, 130}, {300, 142}},
+    {{223, 106}, {261, 117}, {301, 130}, {338, 141}},
+    {{265, 106}, {302, 117}, {345, 130}, {375, 141}},
+    {{305, 106}, {342, 117}, {382, 130}, {415, 141}},
+    {{344, 106}, {379, 117}, {417, 129}, {450, 141}},
+    {{387, 106}, {421, 118}, {457, 131}, {490, 141}},
+    {{428, 106}, {459, 118}, {496, 131}, {527, 141}},
+    {{469, 106}, {503, 117}, {534, 130}, {565, 142}},
+    {{511, 106}, {540, 117}, {570, 130}, {603, 141}},
+};
+
+constexpr int16_t sideFaceRows[10] = {151, 172, 190, 208, 228, 248, 268, 288, 306, 320};
+constexpr int16_t catcherColumns[10] = {10, 60, 108, 156, 199, 239, 282, 328, 372, 414};
+constexpr int16_t heldBlockColumns[10] = {104, 148, 190, 234, 276, 317, 357, 399, 441, 481};
+// The trophy columns as stored, 10 to the right of where they are drawn.
+constexpr int16_t trophyColumnsStored[5] = {20, 60, 100, 140, 180};
+constexpr int16_t blockColours[5] = {4, 9, 2, 13, 14};
+
+}  // namespace
+
+void computeBinX() {
+    for (int i = 1; i <= 11; i++) tables.binX[i] = static_cast<int16_t>(260 + 37 * (i - 1));
+}
+
+void computeBinY() {
+    for (int j = 1; j <= 11; j++) tables.binY[j] = static_cast<int16_t>(147 + 19 * (j - 1));
+}
+
+void fillGeometryTables() {
+    for (int lane = 1; lane <= 10; lane++) {
+        for (int row = 1; row <= 8; row++) {
+            tables.rampX[lane][row] = rampPoints[lane - 1][row - 1][0];
+            tables.rampY[lane][row] = rampPoints[lane - 1][row - 1][1];
+        }
+    }
+    for (int lane = 1; lane <= 10; lane++) {
+        for (int cell = 1; cell <= 4; cell++) {
+            tables.chuteX[lane][cell] = chutePoints[lane - 1][cell - 1][0];
+            tables.chuteY[lane][cell] = chutePoints[lane - 1][cell - 1][1];
+        }
+    }
+    for (int row = 1; row <= 10; row++) tables.sideFaceY[row] = sideFaceRows[row - 1];
+    for (int lane = 1; lane <= 10; lane++) tables.catcherX[lane] = catcherColumns[lane - 1];
+    for (int lane = 1; lane <= 10; lane++) tables.heldBlockX[lane] = heldBlockColumns[lane - 1];
+    for (int i = 1; i <= 75; i++) {
+        const int column = (i - 1) / 15;
+        const int row = (i - 1) % 15;
+        tables.trophyX[i] = static_cast<int16_t>(trophyColumnsStored[column] - 10);
+        tables.trophyY[i] = static_cast<int16_t>(151 + 11 * row);
+        drawSprite(tables.trophyX[i], tables.trophyY[i], sprites.catcherSprite);
+    }
+    for (int k = 1; k <= 5; k++) tables.revealColours[k] = blockColours[k - 1];
+}
+
 }  // namespace tiltblox
