@@ -1,0 +1,139 @@
+// pages.cpp - the two display pages, the page selections and the PCX picture loader.
+#include <array>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/backend.h"
+#include "platform/platform.h"
+#include "platform/platform_internal.h"
+
+namespace tiltblox {
+
+const uint32_t egaPalette[16] = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+namespace {
+
+std::array<std::array<uint8_t, pagePixelCount>, 2> pages{};
+uint64_t generations[2] = {0, 0};
+int shown = 0;
+int selectedTextPage = 0;
+
+// Any start value other than page 1's names page 0.
+int pageFromStart(int32_t start) { return start == page1Start ? 1 : 0; }
+
+int validPage(int page) { return page == 1 ? 1 : 0; }
+
+constexpr size_t pcxHeaderSize = 128;
+constexpr size_t readChunkSize = 16384;
+
+}  // namespace
+
+void resetPages() {
+    for (auto& page : pages) page.fill(0);
+    generations[0]++;
+    generations[1]++;
+    shown = 0;
+    selectedTextPage = 0;
+}
+
+const uint8_t* pagePixels(int page) { return pages[validPage(page)].data(); }
+
+uint8_t* pagePixelsForWriting(int page) {
+    int p = validPage(page);
+    generations[p]++;
+    return pages[p].data();
+}
+
+int shownPage() { return shown; }
+int textPage() { return selectedTextPage; }
+uint64_t pageGeneration(int page) { return generations[validPage(page)]; }
+
+void selectTextPage(int32_t start) { selectedTextPage = pageFromStart(start); }
+
+void showPage(int32_t start) {
+    shown = pageFromStart(start);
+    backend::presentShownPage();
+}
+
+int loadPicture(const std::string& fileName, int x, int y) {
+    std::string name = fileName.substr(0, 127);
+    std::FILE* file = std::fopen(name.c_str(), "rb");
+    if (file == nullptr) return -1;
+
+    uint8_t header[pcxHeaderSize];
+    std::memset(header, 0, sizeof header);
+    size_t headerRead = std::fread(header, 1, pcxHeaderSize, file);
+    if (headerRead == 0 && std::ferror(file)) {  // a folder, say: not readable as a file
+        std::fclose(file);
+        return -1;
+    }
+    if (headerRead < 1 || header[0] != 0x0A) {
+        std::fclose(file);
+        return -2;
+    }
+    // A short header is simply followed by no picture data.
+    const int lineBytes = header[66] | (header[67] << 8);
+
+    uint8_t* page = pagePixelsForWriting(selectedTextPage);
+    int row = y;
+    int plane = 0;
+    int position = 0;
+
+    // Puts one data byte at the current position and moves the position on.
+    auto writeByte = [&](uint8_t data) {
+        if (row >= 0 && row < screenHeight) {
+            uint8_t* line = page + row * screenWidth;
+            const uint8_t mask = static_cast<uint8_t>(1u << plane);
+            int px = x + 8 * position;
+            for (int bit = 0; bit < 8; ++bit, ++px) {
+                if (px < 0 || px >= screenWidth) continue;
+                if (data & (0x80u >> bit))
+                    line[px] = static_cast<uint8_t>(line[px] | mask);
+                else
+                    line[px] = static_cast<uint8_t>(line[px] & ~mask);
+            }
+        }
+        if (++position >= lineBytes) {
+            position = 0;
+            if (++plane > 3) {
+                plane = 0;
+                ++row;
+            }
+        }
+    };
+
+    // Positions that cannot reach the page any more end the decoding early: nothing
+    // more could be drawn.
+    auto pastPage = [&]() { return row >= screenHeight; };
+
+    uint8_t chunk[readChunkSize];
+    int pendingRun = -1;  // run count waiting for its data byte
+    bool done = false;
+    while (!done && !pastPage()) {
+        size_t got = std::fread(chunk, 1, sizeof chunk, file);
+        if (got == 0) break;  // end of file or read error
+        for (size_t i = 0; i < got; ++i) {
+            uint8_t b = chunk[i];
+            if (pendingRun >= 0) {
+                int count = pendingRun;
+                pendingRun = -1;
+                for (int n = 0; n < count && !pastPage(); ++n) writeByte(b);
+            } else if (b >= 0xC0) {
+                pendingRun = b & 0x3F;
+            } else {
+                writeByte(b);
+            }
+            if (pastPage()) {
+                done = true;
+                break;
+            }
+        }
+    }
+    std::fclose(file);
+    return 0;
+}
+
+}  // namespace tiltblox
