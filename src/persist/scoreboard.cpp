@@ -1,7 +1,275 @@
-// scoreboard.cpp - placeholder until this piece is written.
+// scoreboard.cpp - the top-5 score board: its scrambled file, its display and the initials entry.
+#include <cstddef>
+#include <string>
+#include <utility>
+
 #include "game.h"
+
 namespace tiltblox {
-void showScoreBoard() {}
-void enterInitials() {}
-void scramble(std::string& text, const std::string& key) {}
+
+namespace {
+
+// Every field of the board file is scrambled with this key; files written with another key
+// cannot be read back, so it never changes.
+constexpr char scoreBoardKey[] = "Tb7kWq2X";
+static_assert(sizeof(scoreBoardKey) == 9, "the board key has 8 characters");
+
+// The four header integers: file layout version, entries, fields per entry, spare.
+constexpr const char* boardHeader[4] = {"1", "5", "3", "0"};
+
+// The board is a few hundred bytes; anything bigger is damaged.
+constexpr size_t scoreBoardFileLimit = 64 * 1024;
+constexpr size_t longestLevelText = 5;
+constexpr size_t longestScoreText = 16;
+
+// The board in memory, elements 1..6 (6 holds the new entry while it is sorted in).
+std::string boardInitials[7];
+std::string boardLevel[7];
+std::string boardScore[7];
+double boardValue[7];
+
+// The last rewrite after a new entry failed: the board in memory is the one to show.
+bool boardFromMemory = false;
+
+std::string scrambled(std::string text) {
+    scramble(text, scoreBoardKey);
+    return text;
+}
+
+void setDefaultEntry(int rank) {
+    boardInitials[rank] = "___";
+    boardLevel[rank] = "0";
+    boardScore[rank] = "0";
+}
+
+std::string headerLine() {
+    std::string line;
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0) line += ",";
+        line += scrambled(boardHeader[i]);
+    }
+    return line + lineEnd;
+}
+
+// The file as it stands in memory, elements 1..5.
+std::string boardFileContent() {
+    std::string content = headerLine();
+    for (int rank = 1; rank <= 5; ++rank) {
+        content += scrambled(boardInitials[rank]) + "," + scrambled(boardLevel[rank]) + "," +
+                   scrambled(boardScore[rank]) + lineEnd;
+    }
+    return content;
+}
+
+bool allDigits(const std::string& text, size_t longest) {
+    if (text.empty() || text.size() > longest) return false;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+    }
+    return true;
+}
+
+bool initialsCharacter(char c) {
+    unsigned char code = static_cast<unsigned char>(c);
+    return code >= 48 && code <= 122;
+}
+
+// Initials as the entry stores them: 1 to 3 accepted characters, padded with blanks
+// ("???" and "___" are made of accepted characters too).
+bool validInitials(const std::string& text) {
+    if (text.empty() || text.size() > 3 || !initialsCharacter(text[0])) return false;
+    size_t pos = 1;
+    while (pos < text.size() && initialsCharacter(text[pos])) ++pos;
+    while (pos < text.size() && text[pos] == ' ') ++pos;
+    return pos == text.size();
+}
+
+// The fields of one line: leading blanks skipped, each up to the next comma.
+void splitFields(const std::string& line, std::string fields[], int capacity, int& count) {
+    count = 0;
+    size_t pos = 0;
+    for (;;) {
+        while (pos < line.size() && line[pos] == ' ') ++pos;
+        size_t comma = line.find(',', pos);
+        std::string field = line.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
+        if (count < capacity) fields[count] = field;
+        ++count;
+        if (comma == std::string::npos) return;
+        pos = comma + 1;
+    }
+}
+
+// The header is any four fields; its values are not needed.
+bool isHeader(const std::string& line) {
+    std::string fields[4];
+    int count = 0;
+    splitFields(line, fields, 4, count);
+    return count == 4;
+}
+
+// One entry line unscrambled into rank `rank`; false (and nothing kept) when it is not
+// an entry the game can have written.
+bool readEntry(const std::string& line, int rank) {
+    std::string fields[3];
+    int count = 0;
+    splitFields(line, fields, 3, count);
+    if (count != 3) return false;
+    for (std::string& field : fields) scramble(field, scoreBoardKey);
+    STRIP(fields[1]);
+    if (!validInitials(fields[0]) || !allDigits(fields[1], longestLevelText) ||
+        !allDigits(fields[2], longestScoreText)) {
+        return false;
+    }
+    boardInitials[rank] = fields[0];
+    boardLevel[rank] = fields[1];
+    boardScore[rank] = fields[2];
+    return true;
+}
+
+// Reads the five entries. A damaged file keeps every entry that reads correctly, in its
+// order (a first line that is an entry rather than a header counts as one), and the default
+// entry fills the remaining ranks; the file itself is left alone.
+void readBoard() {
+    for (int rank = 1; rank <= 5; ++rank) setDefaultEntry(rank);
+
+    std::string content;
+    if (!readFileLimited(scoreBoardFile, content, scoreBoardFileLimit)) return;
+
+    int rank = 1;
+    size_t pos = 0;
+    for (int lineNumber = 1; lineNumber <= 6 && pos < content.size(); ++lineNumber) {
+        size_t end = content.find('\n', pos);
+        std::string line = content.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+        pos = end == std::string::npos ? content.size() : end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (lineNumber == 1 && isHeader(line)) continue;  // the header is skipped
+        if (rank <= 5 && readEntry(line, rank)) ++rank;
+    }
+    for (; rank <= 5; ++rank) setDefaultEntry(rank);
+}
+
+void drawBoard() {
+    selectTextPage(page1Start);
+    drawFrameBox(300, 169, 590, 315, 1, 1, 1, 1);
+    selectFont8x14();
+    drawTextCell(" TILTBLOX SCORE BOARD ", 13, 45, 4, 15);
+    drawTextCell("  NAME    SCORE     LEVEL", 15, 44, 14, 1);
+    for (int rank = 1; rank <= 5; ++rank) {
+        std::string initials = boardInitials[rank];
+        if (initials.size() == 1) initials += "  ";
+        if (initials.size() == 2) initials += " ";
+        drawTextCell(numberToText(rank) + ":  " + initials + "    " + boardScore[rank], 16 + rank, 42, 11, 1);
+        drawTextCell(boardLevel[rank], 16 + rank, 64, 11, 1);
+    }
+}
+
+}  // namespace
+
+void scramble(std::string& text, const std::string& key) {
+    if (text.empty() || key.empty()) return;
+    for (size_t i = 0; i < text.size(); ++i) {
+        text[i] = static_cast<char>(static_cast<unsigned char>(text[i]) ^
+                                    static_cast<unsigned char>(key[i % key.size()]) ^ 128);
+    }
+}
+
+void showScoreBoard() {
+    if (!fileExists(scoreBoardFile)) {
+        for (int rank = 1; rank <= 5; ++rank) setDefaultEntry(rank);
+        writeFileSafely(scoreBoardFile, boardFileContent());  // not written: shown all the same
+    }
+    boardFromMemory = false;
+
+    for (;;) {
+        if (!boardFromMemory) readBoard();
+        drawBoard();
+
+        if (game.boardMode == 0) game.boardQualifies = 0;
+        if (game.boardMode == 1 && game.score > 0) {
+            game.boardQualifies = 0;
+            for (int rank = 1; rank <= 5; ++rank) {
+                if (game.score >= textToNumber(boardScore[rank])) game.boardQualifies = 1;
+            }
+        }
+        if (game.boardQualifies == 0) drawTextCell("< ANY KEY TO CONTINUE >", 19, 3, 15, 1);
+        showPage(page1Start);
+
+        if (game.boardQualifies == 0) break;
+        if (game.soundOff == 0) playTune("MBO1L32ABCCBAABCCBA");
+        enterInitials();
+        game.boardMode = 2;
+        game.boardQualifies = 0;
+    }
+
+    flushKeyboard();
+    waitAnyKey();
+    drawTextCell(std::string(25, ' '), 19, 3, 1, 1);
+
+    if (game.boardMode == 0) {
+        selectTextPage(page0Start);
+        showPage(page0Start);
+        return;
+    }
+    askAnotherGame();
+}
+
+void enterInitials() {
+    for (int k = 1; k <= 4; ++k) {
+        drawTextCell("YOU ARE IN THE TOP 5!", 19, 3, 15, 1);
+        waitTicks(2);
+        if (k != 4) drawTextCell(std::string(21, ' '), 19, 3, 1, 1);
+        waitTicks(2);
+    }
+    waitSeconds(1);
+
+    std::string initials;
+    drawTextCell("INPUT YOUR INITIALS: -> ___", 21, 2, 15, 1);
+    if (game.soundOff == 0) playTone(200, 0.5);
+    for (;;) {
+        KeyPress key = waitKey();
+        if (key.character == 13) break;
+        if (key.character < 48 || key.character > 122) continue;
+        initials += static_cast<char>(key.character);
+        drawTextCell(initials, 21, 26, 14, 1);
+        if (game.soundOff == 0) playTone(100, 0.1);
+        if (initials.size() == 3) {
+            waitTicks(5);
+            break;
+        }
+    }
+    drawTextCell(std::string(27, ' '), 21, 2, 1, 1);
+    drawTextCell(std::string(21, ' '), 19, 3, 1, 1);
+
+    STRIP(initials);
+    if (initials.empty()) initials = "???";
+    while (initials.size() < 3) initials += " ";
+
+    for (int i = 1; i <= 5; ++i) boardValue[i] = textToNumber(boardScore[i]);
+    boardValue[6] = game.score;
+    boardInitials[6] = initials;
+    boardLevel[6] = numberToText(static_cast<int>(game.level));
+
+    // Bubbles the best score up to each rank in turn; equal neighbours swap too, which
+    // decides where a tie lands.
+    for (int k = 2; k <= 7; ++k) {
+        for (int i = 6; i >= k; --i) {
+            if (boardValue[i - 1] <= boardValue[i]) {
+                std::swap(boardValue[i - 1], boardValue[i]);
+                std::swap(boardLevel[i - 1], boardLevel[i]);
+                std::swap(boardInitials[i - 1], boardInitials[i]);
+            }
+        }
+    }
+    for (int i = 1; i <= 5; ++i) {
+        boardScore[i] = numberToText(boardValue[i]);
+        STRIP(boardScore[i]);
+    }
+
+    // A board that cannot be written is still shown, from memory, with the new entry.
+    boardFromMemory = !writeFileSafely(scoreBoardFile, boardFileContent());
+    if (boardFromMemory) {
+        for (int i = 1; i <= 5; ++i) STRIP(boardLevel[i]);
+    }
+}
+
 }  // namespace tiltblox
