@@ -1,8 +1,168 @@
-// catcher.cpp - placeholder until this piece is written.
+// catcher.cpp - the input hub: keys during play, the catcher and the catch of a block.
 #include "game.h"
+
 namespace tiltblox {
-void serviceInput() {}
-int skipFullLanesLeft() { return 0; }
-int skipFullLanesRight() { return 0; }
-void drawHeldBlock() {}
+
+namespace {
+
+constexpr int catcherY = 78;
+constexpr int heldBlockY = 90;
+
+// How many random lanes a catch that starts in a full lane tries before it settles for
+// the next open lane to the right of the last one drawn.
+constexpr int laneDrawLimit = 1000;
+
+// The catch lets go after about two seconds by the time of day; should the clock jump,
+// it lets go anyway after this many timer ticks (about three seconds).
+constexpr uint32_t catchTickLimit = 55;
+
+// The first lane that is not full, counting on from `lane` round to lane 1; 0 when every
+// lane is flagged full.
+int16_t nextOpenLane(int16_t lane) {
+    for (int k = 0; k < 10; k++) {
+        int16_t candidate = static_cast<int16_t>((lane - 1 + k) % 10 + 1);
+        if (game.laneFull[candidate] != 1) return candidate;
+    }
+    return 0;
+}
+
+void eraseCatcher() { drawSprite(tables.catcherX[game.catcherLane], catcherY, sprites.catcherBlank); }
+
+void drawCatcher() { drawSprite(tables.catcherX[game.catcherLane], catcherY, sprites.catcherSprite); }
+
+void eraseHeldBlock() { drawSprite(tables.heldBlockX[game.catcherLane], heldBlockY, sprites.catcherBlank); }
+
+// The catch of the block in slot caughtSlot: about two seconds in which the held block
+// can be carried over the lanes that are not full, or let go with the space bar.
+void runCatch() {
+    int draws = 0;
+    for (;;) {
+        updateLaneFull();
+        if (game.levelOver == 1) {
+            game.catchPending = 0;
+            return;
+        }
+        if (game.laneFull[game.catcherLane] != 1) break;
+        if (++draws > laneDrawLimit) {
+            int16_t open = nextOpenLane(game.catcherLane);
+            if (open == 0) {
+                game.levelOver = 1;
+                game.catchPending = 0;
+                return;
+            }
+            game.catcherLane = open;
+            break;
+        }
+        reseedFromClock();
+        game.catcherLane = static_cast<int16_t>(randomUpTo(10));
+    }
+
+    RampBlock& block = game.rampBlocks[game.caughtSlot];
+    game.heldColour = block.colour;
+    if (game.heldColour == 0) {
+        game.heldColour = tables.revealColours[randomUpTo(5)];
+        block.colour = game.heldColour;
+    }
+    drawHeldBlock();
+    refreshSlots();
+
+    game.holdStart = timeOfDayText();
+    uint32_t startTick = tickCount();
+    while (game.holdExit != "2") {
+        std::string held;
+        ELAPSED(game.holdStart, timeOfDayText(), held);
+        game.holdExit = held.substr(held.size() - 1);
+        if (tickCount() - startTick >= catchTickLimit) game.holdExit = "2";
+
+        KeyPress key = pollKey();
+        if (key.character == 32) {
+            game.score += 1;
+            game.levelPoints += 1;
+            drawStatusPanel();
+            game.holdExit = "2";
+        }
+        if (key.scan != scanLeft && key.scan != scanRight) continue;
+        if (key.scan == scanLeft && game.catcherLane == 1) continue;
+        if (key.scan == scanRight && game.catcherLane == 10) continue;
+
+        eraseHeldBlock();
+        if (key.scan == scanLeft && game.laneFull[game.catcherLane - 1] == 1) {
+            if (skipFullLanesLeft() == 1) {
+                drawHeldBlock();
+                continue;
+            }
+        } else if (key.scan == scanRight && game.laneFull[game.catcherLane + 1] == 1) {
+            if (skipFullLanesRight() == 1) {
+                drawHeldBlock();
+                continue;
+            }
+        }
+        game.catcherLane = static_cast<int16_t>(game.catcherLane + (key.scan == scanLeft ? -1 : 1));
+        drawHeldBlock();
+    }
+
+    eraseHeldBlock();
+    drawCatcher();
+    block.lane = game.catcherLane;
+    game.catchPending = 0;
+    game.holdExit.clear();
+}
+
+}  // namespace
+
+void serviceInput() {
+    if (game.levelOver == 1) return;
+    if (game.catchPending == 1) {
+        eraseCatcher();
+        runCatch();
+        return;
+    }
+
+    KeyPress key = pollKey();
+    if (key.character == 'P' || key.character == 'p') pauseGame();
+    if (key.character == 'S' || key.character == 's') toggleSound();
+    if (key.character == 'C' || key.character == 'c') {
+        game.boardMode = 0;
+        showScoreBoard();
+    }
+    if (key.character == 'Q' || key.character == 'q') confirmQuit();
+
+    if (key.scan != scanLeft && key.scan != scanRight) return;
+    if (key.scan == scanLeft && game.catcherLane == 1) return;
+    if (key.scan == scanRight && game.catcherLane == 10) return;
+    eraseCatcher();
+    game.catcherLane = static_cast<int16_t>(game.catcherLane + (key.scan == scanLeft ? -1 : 1));
+    drawCatcher();
+}
+
+int skipFullLanesLeft() {
+    for (int k = 1;; k++) {
+        if (game.catcherLane - k < 1) return 1;
+        if (game.laneFull[game.catcherLane - k] != 1) {
+            game.catcherLane = static_cast<int16_t>(game.catcherLane - k + 1);
+            return 0;
+        }
+    }
+}
+
+int skipFullLanesRight() {
+    for (int k = 1;; k++) {
+        if (game.laneFull[game.catcherLane + k] != 1) {
+            game.catcherLane = static_cast<int16_t>(game.catcherLane + k - 1);
+            return 0;
+        }
+        if (game.catcherLane + k >= 10) return 1;
+    }
+}
+
+void drawHeldBlock() {
+    static constexpr int16_t heldColours[6] = {-1, 4, 9, 2, 13, 14};  // order of heldSprites
+    for (int i = 1; i <= 5; i++) {
+        if (heldColours[i] == game.heldColour) {
+            drawSprite(tables.heldBlockX[game.catcherLane], heldBlockY, sprites.heldSprites[i]);
+            return;
+        }
+    }
+}
+
 }  // namespace tiltblox
