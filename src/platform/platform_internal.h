@@ -47,6 +47,8 @@ struct SoundLogEntry {
 void setSoundLogging(bool on);
 const std::vector<SoundLogEntry>& soundLog();
 void clearSoundLog();
+// Sound time (the clock of the log's ticks) back to 0, as at the start of the platform.
+void resetSoundClock();
 
 // ---------------------------------------------------------------- start-of-run state
 

@@ -16,4 +16,8 @@ struct RunResult {
 // been given (headless::reset() and the set* calls come first); game state starts fresh.
 RunResult runProgram();
 
+// Reads a time of day written HH:MM:SS.hh (the hundredths may be left out); false when malformed.
+bool parseClockText(const std::string& text, int& hours, int& minutes, int& seconds,
+                    int& hundredths);
+
 }  // namespace tiltblox::sim

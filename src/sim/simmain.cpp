@@ -1,2 +1,149 @@
-// simmain.cpp - placeholder for the scenario runner tiltblox-sim.
-int main() { return 0; }
+// simmain.cpp - tiltblox-sim: runs the game on the headless machine from a key script and
+// writes screenshots and the sound log; the same arguments always give the same output.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/headless/headless.h"
+#include "platform/platform_internal.h"
+#include "sim/scenario.h"
+
+namespace {
+
+using namespace tiltblox;
+
+const char* const usage =
+    "usage: tiltblox-sim [--clock HH:MM:SS.hh] [--keys FILE] [--shot WHEN:FILE.png]...\n"
+    "                    [--pages WHEN:PREFIX]... [--sound FILE] [--until TICK]\n"
+    "  WHEN is a tick count or \"end\"; the game runs in the current directory.\n";
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "tiltblox-sim: %s\n", message.c_str());
+    return 2;
+}
+
+bool parseTick(const std::string& text, uint64_t& tick) {
+    if (text.empty() || text.size() > 12) return false;
+    tick = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        tick = tick * 10 + static_cast<uint64_t>(c - '0');
+    }
+    return true;
+}
+
+// WHEN:TARGET with WHEN a tick or "end".
+bool parseRequest(const std::string& text, uint64_t& tick, std::string& target) {
+    size_t colon = text.find(':');
+    if (colon == std::string::npos || colon + 1 >= text.size()) return false;
+    std::string when = text.substr(0, colon);
+    target = text.substr(colon + 1);
+    if (when == "end") {
+        tick = UINT64_MAX;
+        return true;
+    }
+    return parseTick(when, tick);
+}
+
+const char* kindName(SoundKind kind) {
+    switch (kind) {
+        case SoundKind::tone: return "tone";
+        case SoundKind::silence: return "silence";
+        case SoundKind::bell: return "bell";
+    }
+    return "silence";
+}
+
+struct Request {
+    bool pages;
+    uint64_t tick;
+    std::string target;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int hours = 10, minutes = 0, seconds = 0, hundredths = 0;
+    std::string keysFile, soundFile;
+    std::vector<Request> requests;
+    uint64_t untilTick = 0;
+
+    for (int i = 1; i < argc; i++) {
+        std::string option = argv[i];
+        if (option == "--help" || option == "-h") {
+            std::fputs(usage, stdout);
+            return 0;
+        }
+        if (option != "--clock" && option != "--keys" && option != "--shot" && option != "--pages" &&
+            option != "--sound" && option != "--until") {
+            std::fputs(usage, stderr);
+            return fail("unknown argument \"" + option + "\"");
+        }
+        if (i + 1 >= argc) return fail(option + " needs a value");
+        std::string value = argv[++i];
+        if (option == "--clock") {
+            if (!sim::parseClockText(value, hours, minutes, seconds, hundredths))
+                return fail("--clock wants HH:MM:SS.hh, not \"" + value + "\"");
+        } else if (option == "--keys") {
+            keysFile = value;
+        } else if (option == "--sound") {
+            soundFile = value;
+        } else if (option == "--until") {
+            if (!parseTick(value, untilTick) || untilTick == 0)
+                return fail("--until wants a tick count above 0, not \"" + value + "\"");
+        } else {
+            Request request{option == "--pages", 0, ""};
+            if (!parseRequest(value, request.tick, request.target))
+                return fail(option + " wants WHEN:" + (request.pages ? "PREFIX" : "FILE.png") +
+                            " with WHEN a tick or end, not \"" + value + "\"");
+            requests.push_back(request);
+        }
+    }
+
+    std::vector<headless::ScriptKey> keys;
+    if (!keysFile.empty()) {
+        std::ifstream in(keysFile, std::ios::binary);
+        if (!in) return fail("cannot read the key script " + keysFile);
+        std::ostringstream text;
+        text << in.rdbuf();
+        if (in.bad()) return fail("cannot read the key script " + keysFile);
+        std::string error;
+        if (!headless::parseKeyScript(text.str(), keys, error)) return fail(keysFile + ": " + error);
+    }
+
+    headless::reset();
+    headless::setStartClock(hours, minutes, seconds, hundredths);
+    headless::setKeys(keys);
+    headless::setStopTick(untilTick);
+    for (const Request& request : requests) {
+        if (request.pages) headless::requestPages(request.tick, request.target);
+        else headless::requestShot(request.tick, request.target);
+    }
+
+    sim::RunResult result{"", 0, 0};
+    try {
+        result = sim::runProgram();
+    } catch (const std::exception& error) {
+        return fail(std::string("the program failed: ") + error.what());
+    }
+
+    if (!soundFile.empty()) {
+        std::string text;
+        for (const SoundLogEntry& entry : soundLog()) {
+            text += std::to_string(entry.tick) + " " + kindName(entry.kind) + " " +
+                    std::to_string(entry.frequency) + " " + std::to_string(entry.units) + "\n";
+        }
+        std::ofstream out(soundFile, std::ios::binary | std::ios::trunc);
+        out << text;
+        out.close();
+        if (!out) return fail("cannot write the sound log " + soundFile);
+    }
+
+    std::printf("ticks=%u stopped=%s\n", static_cast<unsigned>(result.ticks), result.reason.c_str());
+    return result.reason == "keys" || result.reason == "until" ? 0 : result.status;
+}

@@ -1,0 +1,84 @@
+// keyboard.cpp - the key buffer, key reads and the translation of the PC key codes.
+#include "platform/backend.h"
+#include "platform/platform.h"
+#include "platform/platform_internal.h"
+
+namespace tiltblox {
+
+namespace {
+
+// A ring of waiting key presses, like the BIOS buffer.
+KeyPress keyBuffer[keyBufferSize];
+int keyHead = 0;
+int keyCount = 0;
+
+KeyPress popKey() {
+    KeyPress key = keyBuffer[keyHead];
+    keyHead = (keyHead + 1) % keyBufferSize;
+    keyCount--;
+    return key;
+}
+
+// Grey cursor keys of an enhanced keyboard come with the prefix 0xE0: they read like the
+// keypad's cursor keys. The keypad's centre key typing "5" reads as a key without a character.
+KeyPress translateKey(KeyPress key) {
+    if (key.character == 0xE0 && key.scan != 0) key.character = 0;
+    if (key.scan == 0x4C && key.character == '5') {
+        key.scan = 0xFF;
+        key.character = 0;
+    }
+    return key;
+}
+
+}  // namespace
+
+bool keyboardPush(int character, int scan) {
+    if (keyCount >= keyBufferSize) return false;
+    keyBuffer[(keyHead + keyCount) % keyBufferSize] = KeyPress{character & 0xFF, scan & 0xFF};
+    keyCount++;
+    return true;
+}
+
+int keyboardWaiting() { return keyCount; }
+
+void keyboardReset() {
+    keyHead = 0;
+    keyCount = 0;
+}
+
+void flushKeyboard() {
+    backend::pumpEvents();
+    keyboardReset();
+}
+
+KeyPress pollKey() {
+    backend::pumpEvents();
+    if (keyCount == 0) return KeyPress{0, 0};
+    return translateKey(popKey());
+}
+
+KeyPress waitKey() {
+    for (;;) {
+        backend::pumpEvents();
+        if (keyCount > 0) return translateKey(popKey());
+        backend::waitForKeyEvent();
+    }
+}
+
+std::string waitKeyFromSet(const std::string& set) {
+    for (;;) {
+        KeyPress key = waitKey();
+        if (key.character == 0) continue;
+        int character = key.character;
+        if (character >= 'a' && character <= 'z') character -= 'a' - 'A';
+        if (set.empty() || set.find(static_cast<char>(character)) != std::string::npos)
+            return std::string(1, static_cast<char>(character));
+    }
+}
+
+std::string waitAnyKey() {
+    KeyPress key = waitKey();
+    return std::string(1, static_cast<char>(key.character));
+}
+
+}  // namespace tiltblox
