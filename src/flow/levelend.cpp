@@ -98,7 +98,7 @@ void nextLevelPrompt() {
 
 void computeQuota() {
     game.mustGet = static_cast<int16_t>(50 * game.level + 550);
-    game.mustGetPad = game.mustGet > 999 ? "" : " ";
+    game.mustGetPad.assign(game.mustGet > 999 ? 0 : 1, ' ');
 }
 
 void clearGrid() {
