@@ -1,4 +1,5 @@
 // pages.cpp - the two display pages, the page selections and the PCX picture loader.
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -28,6 +29,8 @@ int validPage(int page) { return page == 1 ? 1 : 0; }
 
 constexpr size_t pcxHeaderSize = 128;
 constexpr size_t readChunkSize = 16384;
+// More picture data than this is never needed for a page; the rest counts as end of file.
+constexpr size_t pictureDataLimit = 16u << 20;
 
 }  // namespace
 
@@ -84,11 +87,12 @@ int loadPicture(const std::string& fileName, int x, int y) {
 
     // Puts one data byte at the current position and moves the position on.
     auto writeByte = [&](uint8_t data) {
-        if (row >= 0 && row < screenHeight) {
+        const long long left = x + 8LL * position;
+        if (row >= 0 && row < screenHeight && left < screenWidth && left + 8 > 0) {
             uint8_t* line = page + row * screenWidth;
             const uint8_t mask = static_cast<uint8_t>(1u << plane);
-            int px = x + 8 * position;
-            for (int bit = 0; bit < 8; ++bit, ++px) {
+            for (int bit = 0; bit < 8; ++bit) {
+                const long long px = left + bit;
                 if (px < 0 || px >= screenWidth) continue;
                 if (data & (0x80u >> bit))
                     line[px] = static_cast<uint8_t>(line[px] | mask);
@@ -112,9 +116,11 @@ int loadPicture(const std::string& fileName, int x, int y) {
     uint8_t chunk[readChunkSize];
     int pendingRun = -1;  // run count waiting for its data byte
     bool done = false;
-    while (!done && !pastPage()) {
-        size_t got = std::fread(chunk, 1, sizeof chunk, file);
+    size_t dataRead = 0;
+    while (!done && !pastPage() && dataRead < pictureDataLimit) {
+        const size_t got = std::fread(chunk, 1, std::min(sizeof chunk, pictureDataLimit - dataRead), file);
         if (got == 0) break;  // end of file or read error
+        dataRead += got;
         for (size_t i = 0; i < got; ++i) {
             uint8_t b = chunk[i];
             if (pendingRun >= 0) {
