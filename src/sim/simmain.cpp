@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -59,6 +59,24 @@ const char* kindName(SoundKind kind) {
     return "silence";
 }
 
+// Reads a key script whole; false for a folder, a missing file or a read error. Scripts are
+// small: anything over a few megabytes is refused as well.
+bool readScript(const std::string& path, std::string& text) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return false;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return false;
+    char buffer[65536];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        text.append(buffer, got);
+        if (text.size() > (64u << 20)) break;
+    }
+    bool ok = !std::ferror(file) && text.size() <= (64u << 20);
+    std::fclose(file);
+    return ok;
+}
+
 struct Request {
     bool pages;
     uint64_t tick;
@@ -107,13 +125,10 @@ int main(int argc, char** argv) {
 
     std::vector<headless::ScriptKey> keys;
     if (!keysFile.empty()) {
-        std::ifstream in(keysFile, std::ios::binary);
-        if (!in) return fail("cannot read the key script " + keysFile);
-        std::ostringstream text;
-        text << in.rdbuf();
-        if (in.bad()) return fail("cannot read the key script " + keysFile);
+        std::string text;
+        if (!readScript(keysFile, text)) return fail("cannot read the key script " + keysFile);
         std::string error;
-        if (!headless::parseKeyScript(text.str(), keys, error)) return fail(keysFile + ": " + error);
+        if (!headless::parseKeyScript(text, keys, error)) return fail(keysFile + ": " + error);
     }
 
     headless::reset();
