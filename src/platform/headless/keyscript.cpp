@@ -38,7 +38,7 @@ int scanOfCharacter(char c) {
 }
 
 bool parseCount(const std::string& text, uint64_t& value) {
-    if (text.empty() || text.size() > 18) return false;
+    if (text.empty() || text.size() > 12) return false;  // ticks stay far from overflowing the clock
     value = 0;
     for (char c : text) {
         if (c < '0' || c > '9') return false;
