@@ -7,12 +7,13 @@
 
 namespace tiltblox {
 
-namespace {
-
 // Every field of the board file is scrambled with this key; files written with another key
-// cannot be read back, so it never changes.
-constexpr char scoreBoardKey[] = "Tb7kWq2X";
+// cannot be read back, so it never changes. (Visible to the tests, which read the file.)
+extern const char scoreBoardKey[9];
+constexpr char scoreBoardKey[9] = "Tb7kWq2X";
 static_assert(sizeof(scoreBoardKey) == 9, "the board key has 8 characters");
+
+namespace {
 
 // The four header integers: file layout version, entries, fields per entry, spare.
 constexpr const char* boardHeader[4] = {"1", "5", "3", "0"};
