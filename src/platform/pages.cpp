@@ -1,6 +1,7 @@
 // pages.cpp - the two display pages, the page selections and the PCX picture loader.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -31,6 +32,24 @@ constexpr size_t pcxHeaderSize = 128;
 constexpr size_t readChunkSize = 16384;
 // More picture data than this is never needed for a page; the rest counts as end of file.
 constexpr size_t pictureDataLimit = 16u << 20;
+
+// The eight bits of a byte spread over eight pixel bytes in memory order (leftmost
+// pixel first), each pixel byte 0 or 1.
+struct SpreadTable {
+    uint64_t entries[256];
+    constexpr SpreadTable() : entries{} {
+        for (int value = 0; value < 256; ++value) {
+            uint8_t pixels[8] = {};
+            for (int bit = 0; bit < 8; ++bit) pixels[bit] = (value >> (7 - bit)) & 1;
+            uint64_t word = 0;
+            for (int i = 0; i < 8; ++i) word |= static_cast<uint64_t>(pixels[i]) << (8 * (littleEndian ? i : 7 - i));
+            entries[value] = word;
+        }
+    }
+    static constexpr bool littleEndian = std::endian::native == std::endian::little;
+    constexpr uint64_t operator[](int i) const { return entries[i]; }
+};
+constexpr SpreadTable spreadBits{};
 
 }  // namespace
 
@@ -90,14 +109,22 @@ int loadPicture(const std::string& fileName, int x, int y) {
         const long long left = x + 8LL * position;
         if (row >= 0 && row < screenHeight && left < screenWidth && left + 8 > 0) {
             uint8_t* line = page + row * screenWidth;
-            const uint8_t mask = static_cast<uint8_t>(1u << plane);
-            for (int bit = 0; bit < 8; ++bit) {
-                const long long px = left + bit;
-                if (px < 0 || px >= screenWidth) continue;
-                if (data & (0x80u >> bit))
-                    line[px] = static_cast<uint8_t>(line[px] | mask);
-                else
-                    line[px] = static_cast<uint8_t>(line[px] & ~mask);
+            if (left >= 0 && left + 8 <= screenWidth) {
+                // All eight pixels on the page: one bit of each, in one go.
+                uint64_t pixels;
+                std::memcpy(&pixels, line + left, 8);
+                pixels = (pixels & ~(spreadBits[0xFF] << plane)) | (spreadBits[data] << plane);
+                std::memcpy(line + left, &pixels, 8);
+            } else {
+                const uint8_t mask = static_cast<uint8_t>(1u << plane);
+                for (int bit = 0; bit < 8; ++bit) {
+                    const long long px = left + bit;
+                    if (px < 0 || px >= screenWidth) continue;
+                    if (data & (0x80u >> bit))
+                        line[px] = static_cast<uint8_t>(line[px] | mask);
+                    else
+                        line[px] = static_cast<uint8_t>(line[px] & ~mask);
+                }
             }
         }
         if (++position >= lineBytes) {
