@@ -1,0 +1,69 @@
+// sdlsound.cpp - the audio device that plays the sound queue through the speaker voice.
+#include <SDL.h>
+
+#include "platform/backend.h"
+#include "platform/platform_internal.h"
+#include "platform/sdl/sdlinternal.h"
+#include "platform/sdl/speaker.h"
+
+namespace tiltblox::sdl {
+
+namespace {
+
+constexpr int sampleRate = 48000;
+constexpr int bufferSamples = 512;  // about 11 ms: tones start and stop on time
+constexpr int maxSpans = 64;
+
+struct Sound {
+    SDL_AudioDeviceID device = 0;
+    SpeakerVoice voice;         // touched only by the audio thread once the device runs
+    uint64_t lastPull = 0;      // silent play: the clock when the queue last moved on
+};
+Sound sound;
+
+void SDLCALL fillAudio(void*, Uint8* stream, int length) {
+    float* out = reinterpret_cast<float*>(stream);
+    const int count = length / static_cast<int>(sizeof(float));
+    SoundSpan spans[maxSpans];
+    const int spanCount = soundPull(count * soundUnitsPerSecond / sound.voice.sampleRate, spans, maxSpans);
+    speakerRender(sound.voice, spans, spanCount, out, count);
+}
+
+}  // namespace
+
+void soundOpen() {
+    sound.lastPull = backend::nowPit();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    SDL_AudioSpec want{};
+    want.freq = sampleRate;
+    want.format = AUDIO_F32SYS;
+    want.channels = 1;
+    want.samples = bufferSamples;
+    want.callback = fillAudio;
+    SDL_AudioSpec have{};
+    sound.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (sound.device == 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    sound.voice = SpeakerVoice{};
+    sound.voice.sampleRate = have.freq;
+    SDL_PauseAudioDevice(sound.device, 0);
+}
+
+void soundClose() {
+    if (sound.device == 0) return;
+    SDL_CloseAudioDevice(sound.device);
+    sound.device = 0;
+    sound.lastPull = backend::nowPit();
+}
+
+void soundFollowClock(uint64_t now) {
+    if (sound.device != 0 || now <= sound.lastPull) return;
+    SoundSpan spans[maxSpans];
+    soundPull(static_cast<double>(now - sound.lastPull) * soundUnitsPerSecond / backend::pitHz, spans,
+              maxSpans);
+    sound.lastPull = now;
+}
+
+}  // namespace tiltblox::sdl

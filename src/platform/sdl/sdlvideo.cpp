@@ -1,0 +1,315 @@
+// sdlvideo.cpp - the window: the shown page at 4:3, sharp-scaled, presented when it changes.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/platform.h"
+#include "platform/sdl/present.h"
+#include "platform/sdl/sdlinternal.h"
+
+namespace tiltblox::sdl {
+
+namespace {
+
+constexpr int textSource = 2;  // the source number of the text screen (pages are 0 and 1)
+
+struct Video {
+    bool tried = false;
+    bool ready = false;
+    int canOpen = -1;  // -1 not yet tried
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* picture = nullptr;  // 640 x 350, the picture as it is
+    SDL_Texture* sharp = nullptr;    // the picture enlarged by whole pixels in each direction
+    int sharpWidth = 0;
+    int sharpHeight = 0;
+    bool sharpStale = true;          // the enlarged picture needs drawing again
+    bool targets = false;            // the renderer can draw into textures
+    int maxTextureWidth = 0;
+    int maxTextureHeight = 0;
+    bool graphics = false;
+    bool fullScreen = false;
+    uint32_t palette[16] = {};
+    std::vector<uint32_t> pixels;    // the picture texture's content
+    std::vector<uint8_t> indexes;    // the same, as colour indexes
+    bool pictureFilled = false;      // pixels and texture hold a whole picture
+    int source = -1;                 // what the last frame showed: page 0, 1 or the text screen
+    uint64_t generation = 0;         // and its generation then
+    bool repaint = false;            // the window needs the same frame drawn again
+    uint64_t lastPresent = 0;
+    bool presentedOnce = false;
+    uint64_t framePit = backend::pitHz / 60;
+};
+Video video;
+
+const uint8_t* currentPicture(int& source, uint64_t& generation) {
+    if (video.graphics) {
+        source = shownPage();
+        generation = pageGeneration(source);
+        return pagePixels(source);
+    }
+    source = textSource;
+    generation = textScreen.generation;
+    return textScreen.pixels;
+}
+
+void destroyTextures() {
+    if (video.sharp) SDL_DestroyTexture(video.sharp);
+    if (video.picture) SDL_DestroyTexture(video.picture);
+    video.sharp = nullptr;
+    video.picture = nullptr;
+    video.sharpWidth = video.sharpHeight = 0;
+    video.pictureFilled = false;
+}
+
+void createTextures() {
+    destroyTextures();
+    video.picture = SDL_CreateTexture(video.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                      screenWidth, screenHeight);
+    if (video.picture) SDL_SetTextureScaleMode(video.picture, SDL_ScaleModeNearest);
+    video.sharpStale = true;
+}
+
+// The window's first size: the largest 4:3 area within nine tenths of the desktop.
+void firstWindowSize(int& width, int& height) {
+    SDL_Rect usable{0, 0, 1024, 768};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 1024, 768};
+    width = std::min(usable.w * 9 / 10, usable.h * 9 / 10 * 4 / 3);
+    width = std::max(width, 640);
+    height = width * 3 / 4;
+}
+
+void readRefreshRate() {
+    SDL_DisplayMode mode;
+    int rate = 60;
+    if (video.window && SDL_GetWindowDisplayMode(video.window, &mode) == 0 && mode.refresh_rate > 0)
+        rate = mode.refresh_rate;
+    video.framePit = backend::pitHz / static_cast<uint64_t>(rate);
+}
+
+bool createWindow() {
+    int width = 0;
+    int height = 0;
+    firstWindowSize(width, height);
+    video.window = SDL_CreateWindow("TILTBLOX", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!video.window) return false;
+    SDL_SetWindowMinimumSize(video.window, 320, 240);
+    video.renderer = SDL_CreateRenderer(video.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!video.renderer) video.renderer = SDL_CreateRenderer(video.window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!video.renderer) video.renderer = SDL_CreateRenderer(video.window, -1, SDL_RENDERER_SOFTWARE);
+    if (!video.renderer) {
+        SDL_DestroyWindow(video.window);
+        video.window = nullptr;
+        return false;
+    }
+    SDL_RendererInfo info;
+    video.targets = SDL_RenderTargetSupported(video.renderer) == SDL_TRUE;
+    video.maxTextureWidth = video.maxTextureHeight = 4096;
+    if (SDL_GetRendererInfo(video.renderer, &info) == 0) {
+        if (info.max_texture_width > 0) video.maxTextureWidth = info.max_texture_width;
+        if (info.max_texture_height > 0) video.maxTextureHeight = info.max_texture_height;
+    }
+    SDL_StopTextInput();  // keys are read as key presses; no input method in between
+    argbPalette(egaPalette, video.palette);
+    video.pixels.assign(pagePixelCount, 0);
+    video.indexes.assign(pagePixelCount, 0);
+    createTextures();
+    readRefreshRate();
+    video.fullScreen = false;
+    video.presentedOnce = false;
+    return true;
+}
+
+// Brings the picture texture up to date with the colour indexes, converting changed rows only.
+void uploadPicture(const uint8_t* picture) {
+    int first = 0;
+    int last = screenHeight - 1;
+    if (video.pictureFilled && !changedRows(picture, video.indexes.data(), screenHeight, first, last)) return;
+    const size_t offset = static_cast<size_t>(first) * screenWidth;
+    const size_t length = static_cast<size_t>(last - first + 1) * screenWidth;
+    std::memcpy(video.indexes.data() + offset, picture + offset, length);
+    convertRows(picture, video.palette, video.pixels.data(), first, last);
+    if (video.picture) {
+        SDL_Rect rows{0, first, screenWidth, last - first + 1};
+        SDL_UpdateTexture(video.picture, &rows, video.pixels.data() + offset,
+                          screenWidth * static_cast<int>(sizeof(uint32_t)));
+    }
+    video.pictureFilled = true;
+    video.sharpStale = true;
+}
+
+// The 640 x 350 picture fills a 4:3 area as large as the window allows, in the middle,
+// black around it. It is first enlarged by whole pixels (every pixel an even block) to at
+// least that size, then smoothly reduced to it: crisp pixels and evenly spaced rows.
+void drawFrame() {
+    int outputWidth = 0;
+    int outputHeight = 0;
+    if (SDL_GetRendererOutputSize(video.renderer, &outputWidth, &outputHeight) != 0 || outputWidth <= 0 ||
+        outputHeight <= 0)
+        return;
+    SDL_Rect area;
+    if (static_cast<int64_t>(outputWidth) * 3 > static_cast<int64_t>(outputHeight) * 4) {
+        area.h = outputHeight;
+        area.w = (outputHeight * 4 + 1) / 3;
+    } else {
+        area.w = outputWidth;
+        area.h = (outputWidth * 3 + 2) / 4;
+    }
+    area.x = (outputWidth - area.w) / 2;
+    area.y = (outputHeight - area.h) / 2;
+
+    SDL_Texture* shown = video.picture;
+    if (video.targets && video.picture) {
+        int across = std::max(1, (area.w + screenWidth - 1) / screenWidth);
+        int down = std::max(1, (area.h + screenHeight - 1) / screenHeight);
+        across = std::max(1, std::min(across, video.maxTextureWidth / screenWidth));
+        down = std::max(1, std::min(down, video.maxTextureHeight / screenHeight));
+        if (across * screenWidth != video.sharpWidth || down * screenHeight != video.sharpHeight || !video.sharp) {
+            if (video.sharp) SDL_DestroyTexture(video.sharp);
+            video.sharp = SDL_CreateTexture(video.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                            across * screenWidth, down * screenHeight);
+            video.sharpWidth = across * screenWidth;
+            video.sharpHeight = down * screenHeight;
+            if (video.sharp) SDL_SetTextureScaleMode(video.sharp, SDL_ScaleModeLinear);
+            video.sharpStale = true;
+        }
+        if (video.sharp) {
+            if (video.sharpStale && SDL_SetRenderTarget(video.renderer, video.sharp) == 0) {
+                SDL_RenderCopy(video.renderer, video.picture, nullptr, nullptr);
+                SDL_SetRenderTarget(video.renderer, nullptr);
+                video.sharpStale = false;
+            }
+            shown = video.sharp;
+        }
+    }
+    SDL_SetRenderDrawColor(video.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(video.renderer);
+    if (shown) SDL_RenderCopy(video.renderer, shown, nullptr, &area);
+    SDL_RenderPresent(video.renderer);
+}
+
+bool pictureChanged() {
+    int source = 0;
+    uint64_t generation = 0;
+    currentPicture(source, generation);
+    return source != video.source || generation != video.generation || !video.presentedOnce;
+}
+
+}  // namespace
+
+bool videoReady() {
+    if (!video.tried) {
+        video.tried = true;
+        video.ready = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
+    return video.ready;
+}
+
+bool videoWindowOpen() { return video.window != nullptr; }
+bool videoShowsGraphics() { return video.window != nullptr && video.graphics; }
+
+bool videoCanOpenWindow() {
+    if (video.window) return true;
+    if (video.canOpen < 0) {
+        video.canOpen = 0;
+        if (videoReady()) {
+            SDL_Window* trial = SDL_CreateWindow("TILTBLOX", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                                 screenWidth, screenHeight, SDL_WINDOW_HIDDEN);
+            if (trial) {
+                video.canOpen = 1;
+                SDL_DestroyWindow(trial);
+            }
+        }
+    }
+    return video.canOpen == 1;
+}
+
+void videoOpen(bool graphics) {
+    if (!video.window && (!videoReady() || !createWindow())) return;
+    video.graphics = graphics;
+    video.presentedOnce = false;  // the next chance shows it, whatever it holds
+    videoPresentIfDue(backend::nowPit());
+}
+
+void videoClose() {
+    destroyTextures();
+    if (video.renderer) SDL_DestroyRenderer(video.renderer);
+    if (video.window) SDL_DestroyWindow(video.window);
+    video.renderer = nullptr;
+    video.window = nullptr;
+    video.graphics = false;
+    video.source = -1;
+}
+
+void videoHandleEvent(const SDL_Event& event) {
+    if (!video.window) return;
+    switch (event.type) {
+    case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+            video.repaint = true;
+            break;
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+            readRefreshRate();
+            video.repaint = true;
+            break;
+        default:
+            break;
+        }
+        break;
+    case SDL_RENDER_TARGETS_RESET:
+        video.sharpStale = true;
+        video.repaint = true;
+        break;
+    case SDL_RENDER_DEVICE_RESET:
+        createTextures();
+        video.source = -1;
+        video.repaint = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void videoToggleFullScreen() {
+    if (!video.window) return;
+    const bool wanted = !video.fullScreen;
+    if (SDL_SetWindowFullscreen(video.window, wanted ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) {
+        video.fullScreen = wanted;
+        SDL_ShowCursor(wanted ? SDL_DISABLE : SDL_ENABLE);
+    }
+    video.repaint = true;
+}
+
+bool videoFrameWaiting(uint64_t& dueAt) {
+    if (!video.window || !video.renderer) return false;
+    if (!video.repaint && !pictureChanged()) return false;
+    dueAt = video.presentedOnce ? video.lastPresent + video.framePit : 0;
+    return true;
+}
+
+void videoPresentIfDue(uint64_t now) {
+    uint64_t dueAt = 0;
+    if (!videoFrameWaiting(dueAt) || now < dueAt) return;
+    int source = 0;
+    uint64_t generation = 0;
+    const uint8_t* picture = currentPicture(source, generation);
+    if (source != video.source || generation != video.generation || !video.pictureFilled) uploadPicture(picture);
+    video.source = source;
+    video.generation = generation;
+    drawFrame();
+    video.repaint = false;
+    video.presentedOnce = true;
+    video.lastPresent = backend::nowPit();
+}
+
+}  // namespace tiltblox::sdl
