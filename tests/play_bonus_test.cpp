@@ -139,9 +139,12 @@ TEST_F(BonusTest, SquareCountsFollowTheLevel) {
                         EXPECT_NE(game.bonusSquareRow[u], row);
                         EXPECT_NE(game.bonusSquareColour[u], colour);
                     }
-                    // The frame lies on the borders around the square, in its colour.
-                    EXPECT_EQ(readPixel(tables.binX[col], tables.binY[row]), colour);
-                    EXPECT_EQ(readPixel(tables.binX[col + 2], tables.binY[row + 2]), colour);
+                    // The frame lies on the borders around the square, in its colour; squares
+                    // may overlap, so only the frame drawn last is sure to show whole.
+                    if (t == n) {
+                        EXPECT_EQ(readPixel(tables.binX[col], tables.binY[row]), colour);
+                        EXPECT_EQ(readPixel(tables.binX[col + 2], tables.binY[row + 2]), colour);
+                    }
                     EXPECT_EQ(cellColour(col, row), 15);
                 }
             }
@@ -258,6 +261,7 @@ TEST_F(BonusTest, NoSquaresAreDrawnOrPaidWithoutBonusSquares) {
         drawBonusSquares();
         checkBonusSquares();
         EXPECT_NE(readPixel(tables.binX[3], tables.binY[3]), 4);
+        EXPECT_NE(readPixel(tables.binX[3] - 1, tables.binY[3] - 1), 4);
         EXPECT_EQ(game.bonusPoints, 0);
     }
 }

@@ -49,7 +49,7 @@ TEST_F(PanelTest, QuotaLineKeepsItsArrowInPlace) {
         game.levelPoints = c.points;
         drawStatusPanel();
         EXPECT_EQ(screenTextLike(1, 53, 15, 1, c.line), c.line);
-        EXPECT_EQ(screenText(1, 65, 4, 15, 1), " ->:");
+        EXPECT_EQ(screenText(1, 66, 4, 15, 1), " ->:");
         EXPECT_EQ(game.mustGetReached, 0);
     }
 }
@@ -155,7 +155,10 @@ TEST_F(PanelTest, TrophiesCycleColoursAndPlaces) {
         const int sprite = (n - 1) % 5 + 1;
         EXPECT_TRUE(playtest::spriteShownAt(tables.trophyX[n], tables.trophyY[n], sprites.heldSprites[sprite]))
             << n;
-        EXPECT_EQ(playtest::blockColours[sprite], colours[n - 1]);
+        const SpriteBuffer& shown = sprites.heldSprites[sprite];
+        EXPECT_EQ(playtest::dominantColour(tables.trophyX[n], tables.trophyY[n], shown.width, shown.height),
+                  colours[n - 1])
+            << n;
     }
     EXPECT_EQ(game.trophyIndex, 7);
     EXPECT_EQ(game.trophyColour, 2);

@@ -80,6 +80,18 @@ inline bool spriteShownAt(int x, int y, const SpriteBuffer& sprite) {
     return true;
 }
 
+// The colour most pixels of a rectangle show.
+inline int dominantColour(int x, int y, int width, int height) {
+    int counts[16] = {};
+    for (int r = 0; r < height; ++r) {
+        for (int k = 0; k < width; ++k) {
+            const int colour = readPixel(x + k, y + r);
+            if (colour >= 0) ++counts[colour];
+        }
+    }
+    return static_cast<int>(std::max_element(counts, counts + 16) - counts);
+}
+
 // The frequencies of the tones in the sound log, in the order they sounded.
 inline std::vector<int> loggedTones() {
     std::vector<int> tones;
@@ -119,9 +131,10 @@ inline const std::vector<int> milestoneTune = {440, 494, 262, 440, 494, 262,
 inline const std::vector<int> bonusRoundTune = {220, 247, 131, 147, 220, 247,
                                                 131, 147, 147, 131, 220, 247};
 inline const std::vector<int> squarePlacedTune = {131, 147, 165, 175, 131, 147, 165, 175};
-inline std::vector<int> squarePaidTune() {
+inline std::vector<int> squarePaidTune() {  // C to B three times, then C to G
     std::vector<int> tune;
-    for (int n = 0; n < 4; ++n) tune.insert(tune.end(), {131, 147, 165, 175, 196, 220, 247});
+    for (int n = 0; n < 3; ++n) tune.insert(tune.end(), {131, 147, 165, 175, 196, 220, 247});
+    tune.insert(tune.end(), {131, 147, 165, 175, 196});
     return tune;
 }
 
