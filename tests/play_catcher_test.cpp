@@ -41,13 +41,19 @@ bool spriteShownAt(int x, int y, const SpriteBuffer& sprite) {
 // Marks a lane full the way the play field does: its last chute cell is painted.
 void fillLane(int lane) { floodFill(tables.chuteX[lane][4], tables.chuteY[lane][4], 2, 7); }
 
+// The play field as play sees it: page 0 shown and the text page.
+void preparePlay(const std::string& clock = "10:00:00.00") {
+    test::prepareGameScreen(clock);
+    showPage(page0Start);
+}
+
 void pushKeys(const std::vector<Key>& keys) {
     for (const Key& key : keys) keyboardPush(key.character, key.scan);
 }
 
 class CatcherTest : public ::testing::Test {
 protected:
-    void SetUp() override { test::prepareGameScreen(); }
+    void SetUp() override { preparePlay(); }
 
     // A red block at the foot of the ramp in `lane`, the catcher under it, about to be caught.
     void prepareCatch(int lane, int colour = 4) {
@@ -137,7 +143,7 @@ TEST_F(CatcherTest, NoKeyIsReadOnceTheLevelIsOver) {
 TEST_F(CatcherTest, CommandLettersOpenTheirScreensOnlyOutsideACatch) {
     // Pause, score board and quit each wait for a key; the scripted "n" is taken by them.
     for (int letter : {'P', 'p', 'C', 'c', 'Q', 'q'}) {
-        test::prepareGameScreen();
+        preparePlay();
         game.catcherLane = 3;
         test::setKeyScript("wait n\n");
         pushKeys({{letter, 0}});
@@ -146,7 +152,7 @@ TEST_F(CatcherTest, CommandLettersOpenTheirScreensOnlyOutsideACatch) {
         EXPECT_EQ(shownPage(), 0) << static_cast<char>(letter);
         EXPECT_THROW(waitKey(), headless::Stop) << static_cast<char>(letter) << " did not read its key";
 
-        test::prepareGameScreen();
+        preparePlay();
         test::setKeyScript("wait n\n");
         prepareCatch(3);
         pushKeys({{letter, 0}});
@@ -155,7 +161,7 @@ TEST_F(CatcherTest, CommandLettersOpenTheirScreensOnlyOutsideACatch) {
         EXPECT_EQ(waitKey().character, 'n') << static_cast<char>(letter) << " acted during a catch";
     }
     for (int letter : {'S', 's'}) {
-        test::prepareGameScreen();
+        preparePlay();
         game.catcherLane = 3;
         pushKeys({{letter, 0}});
         serviceInput();
@@ -192,7 +198,7 @@ TEST_F(CatcherTest, CaughtBlockIsCarriedOverFullLanes) {
         {{}, 6, {right, left, right, right}, 8},
     };
     for (const Case& c : cases) {
-        test::prepareGameScreen();
+        preparePlay();
         for (int lane : c.fullLanes) fillLane(lane);
         prepareCatch(c.startLane);
         pushKeys(c.keys);
@@ -243,7 +249,7 @@ TEST_F(CatcherTest, CatchEndsWhenTheElapsedTimeFirstShowsTwoSeconds) {
         {"23:59:59.20", 1.3},
     };
     for (const Case& c : cases) {
-        test::prepareGameScreen(c.clock);
+        preparePlay(c.clock);
         prepareCatch(5);
         double before = secondsSinceMidnight();
         serviceInput();
@@ -268,7 +274,7 @@ TEST_F(CatcherTest, CatchInAFullLaneMovesToARandomOpenLane) {
         {{1, 2, 3, 4, 5, 6, 7, 8, 9}, 9, {10}},
     };
     for (const Case& c : cases) {
-        test::prepareGameScreen();
+        preparePlay();
         for (int lane : c.fullLanes) fillLane(lane);
         prepareCatch(c.startLane);
         serviceInput();
@@ -293,7 +299,7 @@ TEST_F(CatcherTest, CatchWithEveryLaneFullEndsTheLevelWithoutLettingGo) {
 
 TEST_F(CatcherTest, MysteryBlockTakesARealColourWhenCaught) {
     for (uint32_t seed : {0x050000u, 0x123456u, 0xABCDEFu, 0x777777u, 0x000001u}) {
-        test::prepareGameScreen();
+        preparePlay();
         prepareCatch(5, 0);
         setRandomState(seed);
         serviceInput();
