@@ -135,11 +135,11 @@ TEST(StartUp, PlayFieldIsEmptyWithTheSpriteSheetBlankedAndTrophyPlacesMarked) {
     };
     const Area blanked[] = {{10, 78, 160, 98}, {249, 81, 426, 99}, {197, 79, 230, 89}, {20, 151, 52, 204}};
     for (const Area& area : blanked) {
-        // The trophy places (drawn from x 10) overlap the held-block column; check around them.
+        // The trophy places (columns from x 10, 40 apart) overlap the held-block column.
         bool plain = true;
         for (int y = area.y1; y <= area.y2; y++) {
             for (int x = area.x1; x <= area.x2; x++) {
-                const bool trophyPlace = x >= 10 && x < 10 + 33 && y >= 151 && (y - 151) % 11 < 11;
+                const bool trophyPlace = x >= 10 && (x - 10) % 40 < 33 && y >= 151 && y <= 315;
                 if (!trophyPlace && readPixel(x, y) != 1) plain = false;
             }
         }
