@@ -41,6 +41,7 @@ void setUpLevelAfter(int previousLevel, int bonusRound = 0, const std::string& c
     test::setKeyScript("wait space\n");
     game.level = static_cast<int16_t>(previousLevel);
     game.bonusRound = static_cast<int16_t>(bonusRound);
+    game.catchPending = 1;  // a block that reached the catcher as the last level ended
     computeQuota();
     levelSetUp();
 }
@@ -70,6 +71,7 @@ TEST_F(LevelSetUpTest, EachLevelGetsItsSpeedAndWalls) {
         EXPECT_EQ(game.stepDelay, c.stepDelay) << "level " << c.level;
         EXPECT_EQ(cellsOfColour(1), c.walls) << "level " << c.level;
         EXPECT_EQ(game.catcherLane, 1);
+        EXPECT_EQ(game.catchPending, 0);
         EXPECT_EQ(game.rampBlocks[1].step, 0);
         EXPECT_EQ(game.slotState[2], 0);
         EXPECT_EQ(game.slotState[3], 0);
