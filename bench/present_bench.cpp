@@ -59,6 +59,22 @@ void convertAFewChangedRows(benchmark::State& state) {
 }
 BENCHMARK(convertAFewChangedRows);
 
+// The converted page enlarged by whole pixels for a window of about 1152 x 864 (two across,
+// three down): whole, as after a page switch, and the 20 rows of a moving block.
+void enlargeRowsForTheWindow(benchmark::State& state) {
+    Frame frame = gamePicture();
+    sdl::convertRows(frame.page.data(), frame.palette, frame.pixels.data(), 0, screenHeight - 1);
+    std::vector<uint32_t> enlarged(static_cast<size_t>(pagePixelCount) * 6);
+    const int rows = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        sdl::enlargeRows(frame.pixels.data(), 150, 150 + rows - 1, 2, 3, enlarged.data());
+        benchmark::DoNotOptimize(enlarged.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["rows"] = rows;
+}
+BENCHMARK(enlargeRowsForTheWindow)->Arg(20)->Arg(200);
+
 // A page written again with what it held: the search finds nothing to convert.
 void searchAnUnchangedPage(benchmark::State& state) {
     const Frame& frame = gamePicture();

@@ -115,6 +115,8 @@ int run(int seconds) {
             continue;
         }
         ++count;
+        std::printf("key %02X %02X\n", key.character, key.scan);
+        std::fflush(stdout);
         history = hex2(key.character) + "/" + hex2(key.scan) + " " + history;
         history.resize(std::min<size_t>(history.size(), 48));
         showKey(key, count, history);

@@ -19,6 +19,18 @@ void convertRows(const uint8_t* indexes, const uint32_t palette[16], uint32_t* p
     for (size_t i = 0; i < count; ++i) out[i] = palette[in[i] & 15];
 }
 
+void enlargeRows(const uint32_t* pixels, int firstRow, int lastRow, int across, int down, uint32_t* enlarged) {
+    const size_t width = static_cast<size_t>(screenWidth) * across;
+    for (int y = firstRow; y <= lastRow; ++y) {
+        const uint32_t* in = pixels + static_cast<size_t>(y) * screenWidth;
+        uint32_t* first = enlarged + static_cast<size_t>(y) * down * width;
+        uint32_t* out = first;
+        for (int x = 0; x < screenWidth; ++x)
+            for (int k = 0; k < across; ++k) *out++ = in[x];
+        for (int r = 1; r < down; ++r) std::memcpy(first + r * width, first, width * sizeof(uint32_t));
+    }
+}
+
 bool changedRows(const uint8_t* now, const uint8_t* before, int rows, int& firstRow, int& lastRow) {
     int first = 0;
     while (first < rows && std::memcmp(now + static_cast<size_t>(first) * screenWidth,

@@ -13,6 +13,11 @@ void argbPalette(const uint32_t rgb[16], uint32_t argb[16]);
 void convertRows(const uint8_t* indexes, const uint32_t palette[16], uint32_t* pixels, int firstRow,
                  int lastRow);
 
+// Rows firstRow..lastRow of a 640-pixel-wide picture of 32-bit pixels, enlarged by whole
+// pixels: every pixel becomes a block `across` wide and `down` high, into a picture
+// 640 * across pixels wide.
+void enlargeRows(const uint32_t* pixels, int firstRow, int lastRow, int across, int down, uint32_t* enlarged);
+
 // The first and last of `rows` rows of 640 pixels in which the two pictures differ; false
 // when they are the same.
 bool changedRows(const uint8_t* now, const uint8_t* before, int rows, int& firstRow, int& lastRow);

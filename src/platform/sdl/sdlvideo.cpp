@@ -22,20 +22,20 @@ struct Video {
     int canOpen = -1;  // -1 not yet tried
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
-    SDL_Texture* picture = nullptr;  // 640 x 350, the picture as it is
-    SDL_Texture* sharp = nullptr;    // the picture enlarged by whole pixels in each direction
-    int sharpWidth = 0;
-    int sharpHeight = 0;
-    bool sharpStale = true;          // the enlarged picture needs drawing again
-    bool targets = false;            // the renderer can draw into textures
+    // The picture enlarged by whole pixels in each direction, smoothly reduced to the window.
+    SDL_Texture* texture = nullptr;
+    int across = 0;                  // its enlargement, 0 when there is no texture
+    int down = 0;
+    bool textureFilled = false;      // the texture holds the whole picture
     int maxTextureWidth = 0;
     int maxTextureHeight = 0;
     bool graphics = false;
     bool fullScreen = false;
     uint32_t palette[16] = {};
-    std::vector<uint32_t> pixels;    // the picture texture's content
-    std::vector<uint8_t> indexes;    // the same, as colour indexes
-    bool pictureFilled = false;      // pixels and texture hold a whole picture
+    std::vector<uint8_t> indexes;    // the picture the window shows, as colour indexes
+    std::vector<uint32_t> pixels;    // the same as 32-bit pixels, 640 x 350
+    std::vector<uint32_t> enlarged;  // and enlarged, as in the texture
+    bool pixelsFilled = false;       // indexes and pixels hold a whole picture
     int source = -1;                 // what the last frame showed: page 0, 1 or the text screen
     uint64_t generation = 0;         // and its generation then
     bool repaint = false;            // the window needs the same frame drawn again
@@ -56,21 +56,11 @@ const uint8_t* currentPicture(int& source, uint64_t& generation) {
     return textScreen.pixels;
 }
 
-void destroyTextures() {
-    if (video.sharp) SDL_DestroyTexture(video.sharp);
-    if (video.picture) SDL_DestroyTexture(video.picture);
-    video.sharp = nullptr;
-    video.picture = nullptr;
-    video.sharpWidth = video.sharpHeight = 0;
-    video.pictureFilled = false;
-}
-
-void createTextures() {
-    destroyTextures();
-    video.picture = SDL_CreateTexture(video.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                      screenWidth, screenHeight);
-    if (video.picture) SDL_SetTextureScaleMode(video.picture, SDL_ScaleModeNearest);
-    video.sharpStale = true;
+void destroyTexture() {
+    if (video.texture) SDL_DestroyTexture(video.texture);
+    video.texture = nullptr;
+    video.across = video.down = 0;
+    video.textureFilled = false;
 }
 
 // The window's first size: the largest 4:3 area within nine tenths of the desktop.
@@ -107,7 +97,6 @@ bool createWindow() {
         return false;
     }
     SDL_RendererInfo info;
-    video.targets = SDL_RenderTargetSupported(video.renderer) == SDL_TRUE;
     video.maxTextureWidth = video.maxTextureHeight = 4096;
     if (SDL_GetRendererInfo(video.renderer, &info) == 0) {
         if (info.max_texture_width > 0) video.maxTextureWidth = info.max_texture_width;
@@ -115,43 +104,23 @@ bool createWindow() {
     }
     SDL_StopTextInput();  // keys are read as key presses; no input method in between
     argbPalette(egaPalette, video.palette);
-    video.pixels.assign(pagePixelCount, 0);
     video.indexes.assign(pagePixelCount, 0);
-    createTextures();
+    video.pixels.assign(pagePixelCount, 0);
+    video.pixelsFilled = false;
     readRefreshRate();
     video.fullScreen = false;
     video.presentedOnce = false;
     return true;
 }
 
-// Brings the picture texture up to date with the colour indexes, converting changed rows only.
-void uploadPicture(const uint8_t* picture) {
-    int first = 0;
-    int last = screenHeight - 1;
-    if (video.pictureFilled && !changedRows(picture, video.indexes.data(), screenHeight, first, last)) return;
-    const size_t offset = static_cast<size_t>(first) * screenWidth;
-    const size_t length = static_cast<size_t>(last - first + 1) * screenWidth;
-    std::memcpy(video.indexes.data() + offset, picture + offset, length);
-    convertRows(picture, video.palette, video.pixels.data(), first, last);
-    if (video.picture) {
-        SDL_Rect rows{0, first, screenWidth, last - first + 1};
-        SDL_UpdateTexture(video.picture, &rows, video.pixels.data() + offset,
-                          screenWidth * static_cast<int>(sizeof(uint32_t)));
-    }
-    video.pictureFilled = true;
-    video.sharpStale = true;
-}
-
 // The 640 x 350 picture fills a 4:3 area as large as the window allows, in the middle,
-// black around it. It is first enlarged by whole pixels (every pixel an even block) to at
-// least that size, then smoothly reduced to it: crisp pixels and evenly spaced rows.
-void drawFrame() {
+// black around it.
+bool pictureArea(SDL_Rect& area) {
     int outputWidth = 0;
     int outputHeight = 0;
     if (SDL_GetRendererOutputSize(video.renderer, &outputWidth, &outputHeight) != 0 || outputWidth <= 0 ||
         outputHeight <= 0)
-        return;
-    SDL_Rect area;
+        return false;
     if (static_cast<int64_t>(outputWidth) * 3 > static_cast<int64_t>(outputHeight) * 4) {
         area.h = outputHeight;
         area.w = (outputHeight * 4 + 1) / 3;
@@ -161,34 +130,68 @@ void drawFrame() {
     }
     area.x = (outputWidth - area.w) / 2;
     area.y = (outputHeight - area.h) / 2;
+    return true;
+}
 
-    SDL_Texture* shown = video.picture;
-    if (video.targets && video.picture) {
-        int across = std::max(1, (area.w + screenWidth - 1) / screenWidth);
-        int down = std::max(1, (area.h + screenHeight - 1) / screenHeight);
-        across = std::max(1, std::min(across, video.maxTextureWidth / screenWidth));
-        down = std::max(1, std::min(down, video.maxTextureHeight / screenHeight));
-        if (across * screenWidth != video.sharpWidth || down * screenHeight != video.sharpHeight || !video.sharp) {
-            if (video.sharp) SDL_DestroyTexture(video.sharp);
-            video.sharp = SDL_CreateTexture(video.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                            across * screenWidth, down * screenHeight);
-            video.sharpWidth = across * screenWidth;
-            video.sharpHeight = down * screenHeight;
-            if (video.sharp) SDL_SetTextureScaleMode(video.sharp, SDL_ScaleModeLinear);
-            video.sharpStale = true;
-        }
-        if (video.sharp) {
-            if (video.sharpStale && SDL_SetRenderTarget(video.renderer, video.sharp) == 0) {
-                SDL_RenderCopy(video.renderer, video.picture, nullptr, nullptr);
-                SDL_SetRenderTarget(video.renderer, nullptr);
-                video.sharpStale = false;
-            }
-            shown = video.sharp;
-        }
+// The texture is the picture enlarged by whole pixels to at least the size of the area, so
+// that the smooth reduction to the area keeps every pixel crisp and the rows even.
+void fitTexture(const SDL_Rect& area) {
+    int across = std::max(1, (area.w + screenWidth - 1) / screenWidth);
+    int down = std::max(1, (area.h + screenHeight - 1) / screenHeight);
+    across = std::max(1, std::min(across, video.maxTextureWidth / screenWidth));
+    down = std::max(1, std::min(down, video.maxTextureHeight / screenHeight));
+    if (video.texture && across == video.across && down == video.down) return;
+    destroyTexture();
+    video.texture = SDL_CreateTexture(video.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                      across * screenWidth, down * screenHeight);
+    if (!video.texture) {
+        across = down = 1;
+        video.texture = SDL_CreateTexture(video.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                          screenWidth, screenHeight);
+        if (!video.texture) return;
     }
+    SDL_SetTextureScaleMode(video.texture, SDL_ScaleModeLinear);
+    video.across = across;
+    video.down = down;
+    video.enlarged.assign(static_cast<size_t>(pagePixelCount) * across * down, 0);
+}
+
+// Rows first..last of the pixels into the texture.
+void uploadRows(int first, int last) {
+    if (!video.texture) return;
+    enlargeRows(video.pixels.data(), first, last, video.across, video.down, video.enlarged.data());
+    const int width = screenWidth * video.across;
+    SDL_Rect rows{0, first * video.down, width, (last - first + 1) * video.down};
+    SDL_UpdateTexture(video.texture, &rows, video.enlarged.data() + static_cast<size_t>(rows.y) * width,
+                      width * static_cast<int>(sizeof(uint32_t)));
+}
+
+// Brings pixels and texture up to date with the picture, converting changed rows only.
+void updatePicture(const uint8_t* picture) {
+    int first = 0;
+    int last = screenHeight - 1;
+    if (!video.pixelsFilled || changedRows(picture, video.indexes.data(), screenHeight, first, last)) {
+        const size_t offset = static_cast<size_t>(first) * screenWidth;
+        std::memcpy(video.indexes.data() + offset, picture + offset,
+                    static_cast<size_t>(last - first + 1) * screenWidth);
+        convertRows(picture, video.palette, video.pixels.data(), first, last);
+        video.pixelsFilled = true;
+        if (video.textureFilled) uploadRows(first, last);
+    }
+    if (!video.textureFilled) {
+        uploadRows(0, screenHeight - 1);
+        video.textureFilled = video.texture != nullptr;
+    }
+}
+
+void drawFrame(const uint8_t* picture) {
+    SDL_Rect area;
+    if (!pictureArea(area)) return;
+    fitTexture(area);
+    updatePicture(picture);
     SDL_SetRenderDrawColor(video.renderer, 0, 0, 0, 255);
     SDL_RenderClear(video.renderer);
-    if (shown) SDL_RenderCopy(video.renderer, shown, nullptr, &area);
+    if (video.texture) SDL_RenderCopy(video.renderer, video.texture, nullptr, &area);
     SDL_RenderPresent(video.renderer);
 }
 
@@ -236,7 +239,7 @@ void videoOpen(bool graphics) {
 }
 
 void videoClose() {
-    destroyTextures();
+    destroyTexture();
     if (video.renderer) SDL_DestroyRenderer(video.renderer);
     if (video.window) SDL_DestroyWindow(video.window);
     video.renderer = nullptr;
@@ -267,12 +270,10 @@ void videoHandleEvent(const SDL_Event& event) {
         }
         break;
     case SDL_RENDER_TARGETS_RESET:
-        video.sharpStale = true;
         video.repaint = true;
         break;
     case SDL_RENDER_DEVICE_RESET:
-        createTextures();
-        video.source = -1;
+        destroyTexture();
         video.repaint = true;
         break;
     default:
@@ -303,10 +304,9 @@ void videoPresentIfDue(uint64_t now) {
     int source = 0;
     uint64_t generation = 0;
     const uint8_t* picture = currentPicture(source, generation);
-    if (source != video.source || generation != video.generation || !video.pictureFilled) uploadPicture(picture);
+    drawFrame(picture);
     video.source = source;
     video.generation = generation;
-    drawFrame();
     video.repaint = false;
     video.presentedOnce = true;
     video.lastPresent = backend::nowPit();
