@@ -73,6 +73,9 @@ if(TILTBLOX_SDL)
   # The real back end's clock and key path, watched against the wall clock.
   add_executable(tiltblox-probe tools/sdlprobe.cpp)
   target_link_libraries(tiltblox-probe PRIVATE tiltblox_sdl)
+  # Counts the frames a program presents, loaded into it with LD_PRELOAD.
+  add_library(tiltblox-presentcount MODULE tools/presentcount.cpp)
+  target_link_libraries(tiltblox-presentcount PRIVATE SDL2::SDL2 ${CMAKE_DL_LIBS})
   # Times a key press on the X display until it shows in a window's pixels.
   find_package(X11 QUIET)
   if(X11_FOUND AND X11_XTest_FOUND)
