@@ -1,0 +1,14 @@
+// scoreboard_fuzz.cpp - libFuzzer entry: every input is a score-board file for the board.
+#include <cstdio>
+#include <cstdlib>
+
+#include "bodies.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string fault = tiltblox::reliability::scoreBoardInput(data, size);
+    if (!fault.empty()) {
+        std::fprintf(stderr, "tiltblox fuzz: %s\n", fault.c_str());
+        std::abort();
+    }
+    return 0;
+}
