@@ -32,10 +32,34 @@ Shade blockShade(int colour) {
     }
 }
 
-// Decoration goes only where the picture still shows the background, so it never touches
-// a cell or its outline.
+// Where the game writes its texts and puts its catcher, held block and trophies: plain
+// blue, always.
+constexpr Rect keptBlue[] = {
+    {0, 0, 39, 41},       // next bonus (text rows 1-3, columns 1-5)
+    {416, 0, 639, 13},    // quota line (row 1 from column 53)
+    {440, 14, 639, 27},   // blocks played (row 2 from column 56)
+    {504, 28, 639, 55},   // level and score (rows 3-4 from column 64)
+    {488, 56, 639, 69},   // the bonus-round notice (row 5 from column 62)
+    {480, 70, 639, 83},   // bonus points (row 6 from column 61)
+    {8, 98, 79, 111},     // sound and saved messages (row 8, columns 2-10)
+    {8, 126, 127, 139},   // cubes made (row 10, columns 2-16)
+    {140, 83, 579, 96},   // the message line
+    {10, 78, 450, 100},   // the catcher row
+    {104, 90, 514, 100},  // the held block
+    {10, 151, 202, 315},  // the trophy places
+};
+
+bool kept(int x, int y) {
+    for (const Rect& r : keptBlue) {
+        if (x >= r.x1 && x <= r.x2 && y >= r.y1 && y <= r.y2) return true;
+    }
+    return false;
+}
+
+// Decoration goes only where the picture still shows the background and the game does not
+// write, so it never touches a cell, its outline or a text.
 void plotUnder(Canvas& canvas, int x, int y, int colour) {
-    if (pixelAt(canvas, x, y) == blue) plot(canvas, x, y, colour);
+    if (pixelAt(canvas, x, y) == blue && !kept(x, y)) plot(canvas, x, y, colour);
 }
 
 void ditherUnder(Canvas& canvas, int x, int y, const Dither& dither) {
@@ -306,6 +330,15 @@ void drawSurroundings(Canvas& canvas) {
     fillRect(canvas, 0, 0, canvasWidth - 1, canvasHeight - 1, blue);
 }
 
+// A plaque frame round the next-bonus corner (text rows 1 to 3, columns 1 to 5); drawn
+// before the ramp, whose wall then stops at it.
+void drawNextBonusCorner(Canvas& canvas) {
+    const int right = 5 * 8, bottom = 3 * 14;
+    drawBar(canvas, right, 0, right + 2, bottom + 2, true);
+    drawBar(canvas, 0, bottom, right + 1, bottom + 2, false);
+    plot(canvas, right, bottom, lightGrey);
+}
+
 void drawSmallLogo(Canvas& canvas) {
     LogoStyle style;
     style.dotWidth = 3;
@@ -422,6 +455,7 @@ void drawHeldBlock(Canvas& canvas, int x, int y, int colour) {
 void drawGamePicture(Canvas& canvas) {
     const FieldShape shape = fieldShape();
     drawSurroundings(canvas);
+    drawNextBonusCorner(canvas);
     drawRamp(canvas, shape);
     drawChute(canvas, shape);
     drawBins(canvas, shape);
