@@ -31,12 +31,6 @@ enum : uint8_t {
     white = 15,
 };
 
-// The EGA default palette as 0xRRGGBB.
-constexpr uint32_t palette[16] = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
-
 struct Canvas {
     std::vector<uint8_t> pixels = std::vector<uint8_t>(canvasWidth * canvasHeight, 0);
 };

@@ -258,21 +258,59 @@ void drawBins(Canvas& canvas, const FieldShape& shape) {
 
 // ---------------------------------------------------------------- the sprite sheet
 
-void drawBanner(Canvas& canvas, const Rect& rect, const std::string& text, int face, int light,
-                int dark, int ink, int shadow) {
-    fillRect(canvas, rect.x1, rect.y1, rect.x2, rect.y2, face);
-    bevelRect(canvas, rect.x1, rect.y1, rect.x2, rect.y2, light, dark, 1);
-    const int width = smallTextWidth(text, 3, 1);
+struct BannerStyle {
+    int ground, light, dark;  // the plate and its frame's lit and shaded sides
+    int inkTop, inkBottom;    // the capitals, upper and lower half
+    int ornament;             // the stars at both ends
+};
+
+void drawStar(Canvas& canvas, int cx, int cy, int colour) {
+    static const char* const rows[7] = {"...#...", "...#...", ".#####.", "#######", ".#####.", ".##.##.", "##...##"};
+    for (int row = 0; row < 7; row++) {
+        for (int k = 0; k < 7; k++) {
+            if (rows[row][k] == '#') plot(canvas, cx - 3 + k, cy - 3 + row, colour);
+        }
+    }
+}
+
+// A banner: a framed plate with outlined, shadowed capitals and a star at each end.
+void drawBanner(Canvas& canvas, const Rect& rect, const std::string& text, const BannerStyle& style) {
     const int height = rect.y2 - rect.y1 + 1;
+    fillRect(canvas, rect.x1, rect.y1, rect.x2, rect.y2, style.ground);
+    drawRect(canvas, rect.x1, rect.y1, rect.x2, rect.y2, black);
+    bevelRect(canvas, rect.x1 + 1, rect.y1 + 1, rect.x2 - 1, rect.y2 - 1, style.light, style.dark, 1);
+
+    // The lettering, drawn on a scratch canvas first to find its outline.
+    Canvas letters;
+    const int width = smallTextWidth(text, 2, 3);
     const int x = rect.x1 + (rect.x2 - rect.x1 + 1 - width) / 2;
     const int y = rect.y1 + (height - 14) / 2;
-    drawSmallText(canvas, text, x + 1, y + 1, 3, 2, 1, shadow);
-    drawSmallText(canvas, text, x, y, 3, 2, 1, ink);
+    drawSmallText(letters, text, x, y, 2, 2, 3, white);
+    auto ink = [&letters](int px, int py) { return pixelAt(letters, px, py) == white; };
+    for (int py = rect.y1 + 2; py <= rect.y2 - 2; py++) {
+        for (int px = rect.x1 + 2; px <= rect.x2 - 2; px++) {
+            if (ink(px, py)) {
+                plot(canvas, px, py, py - y < 6 ? style.inkTop : style.inkBottom);
+                continue;
+            }
+            bool edge = ink(px - 1, py - 1) || ink(px - 2, py - 2);
+            for (int dy = -1; dy <= 1; dy++) {
+                for (int dx = -1; dx <= 1; dx++) edge = edge || ink(px + dx, py + dy);
+            }
+            if (edge) plot(canvas, px, py, black);
+        }
+    }
+    const int margin = (rect.x2 - rect.x1 + 1 - width) / 2;
+    const int cy = rect.y1 + height / 2 - 1;
+    drawStar(canvas, rect.x1 + margin / 2 + 1, cy + 1, black);
+    drawStar(canvas, rect.x1 + margin / 2, cy, style.ornament);
+    drawStar(canvas, rect.x2 - margin / 2 + 1, cy + 1, black);
+    drawStar(canvas, rect.x2 - margin / 2, cy, style.ornament);
 }
 
 void drawSpriteSheet(Canvas& canvas) {
-    drawBanner(canvas, gameOverRect, "GAME OVER", red, lightRed, black, yellow, black);
-    drawBanner(canvas, bonusRoundRect, "BONUS ROUND", magenta, lightMagenta, black, white, black);
+    drawBanner(canvas, gameOverRect, "GAME OVER", {red, lightRed, black, white, yellow, yellow});
+    drawBanner(canvas, bonusRoundRect, "BONUS ROUND", {magenta, lightMagenta, black, white, yellow, lightCyan});
     drawCatcher(canvas, catcherRect.x1, catcherRect.y1);
     for (int k = 0; k < 5; k++) drawHeldBlock(canvas, heldSheetX, heldSheetY + 11 * k, blockColours[k]);
     for (int k = 0; k < 8; k++) drawCellImage(canvas, binLeft(k + 1), binTop(1), static_cast<CellKind>(k));
@@ -339,6 +377,18 @@ void drawNextBonusCorner(Canvas& canvas) {
     plot(canvas, right, bottom, lightGrey);
 }
 
+// Everything built so far casts a shadow down and to the right on the blue ground.
+void castShadows(Canvas& canvas) {
+    const Canvas built = canvas;
+    for (int y = 0; y < canvasHeight; y++) {
+        for (int x = 0; x < canvasWidth; x++) {
+            if (pixelAt(built, x, y) != blue) continue;
+            const int from = pixelAt(built, x - 4, y - 3);
+            if (from != blue && from >= 0) ditherUnder(canvas, x, y, {blue, black, 8});
+        }
+    }
+}
+
 void drawSmallLogo(Canvas& canvas) {
     LogoStyle style;
     style.dotWidth = 3;
@@ -375,6 +425,11 @@ void drawCellImage(Canvas& canvas, int x, int y, CellKind kind) {
             vline(canvas, right, y + 2, bottom, darkGrey);
             hline(canvas, x + 3, right - 1, bottom - 1, darkGrey);
             vline(canvas, right - 1, y + 3, bottom - 1, darkGrey);
+            // Two grooves across the plate, then a rivet in each corner.
+            for (int groove : {7, 11}) {
+                hline(canvas, x + 8, right - 8, y + groove, darkGrey);
+                hline(canvas, x + 8, right - 8, y + groove + 1, white);
+            }
             const int rivets[4][2] = {{4, 4}, {32, 4}, {4, 14}, {32, 14}};
             for (const auto& r : rivets) {
                 plot(canvas, x + r[0] - 1, y + r[1] - 1, white);
@@ -462,6 +517,7 @@ void drawGamePicture(Canvas& canvas) {
     drawChuteRails(canvas, shape);
     drawBinFrame(canvas, shape);
     drawTrophyTray(canvas);
+    castShadows(canvas);
     drawSmallLogo(canvas);
     drawSpriteSheet(canvas);
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "gamepicture.h"
+#include "platform/headless/headless.h"
 #include "pcxwrite.h"
 #include "preview.h"
 #include "titlepicture.h"
@@ -46,9 +47,13 @@ int main(int argc, char** argv) {
     if (!previewFolder.empty()) {
         Canvas playing = game;
         drawGameInProgress(playing);
-        if (!writeBytes(previewFolder + "/gamepicture.png", encodePng(game)) ||
-            !writeBytes(previewFolder + "/game.png", encodePng(playing)) ||
-            !writeBytes(previewFolder + "/title.png", encodePng(title))) {
+        Canvas shown = title;
+        drawTitleWithIntro(shown);
+        const auto png = [&previewFolder](const Canvas& canvas, const char* name) {
+            return tiltblox::headless::writeIndexedPng(canvas.pixels.data(), canvasWidth, canvasHeight,
+                                                       previewFolder + "/" + name);
+        };
+        if (!png(game, "gamepicture.png") || !png(playing, "game.png") || !png(shown, "title.png")) {
             std::fprintf(stderr, "tiltblox-art: cannot write the previews into %s\n", previewFolder.c_str());
             return 1;
         }

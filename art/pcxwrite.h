@@ -1,4 +1,4 @@
-// pcxwrite.h - writing a page as a 16-colour, four-plane PCX picture, and as a PNG preview.
+// pcxwrite.h - writing a page as a 16-colour, four-plane PCX picture.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +17,5 @@ constexpr int pcxPlanes = 4;
 std::vector<uint8_t> encodePcx(const Canvas& canvas);
 
 bool writeBytes(const std::string& path, const std::vector<uint8_t>& bytes);
-
-// An 8-bit indexed PNG with the EGA palette, for looking at the pictures.
-std::vector<uint8_t> encodePng(const Canvas& canvas);
 
 }  // namespace tiltblox::art

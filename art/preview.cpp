@@ -89,4 +89,9 @@ void drawGameInProgress(Canvas& canvas) {
     for (int i = 0; i < 7; i++) put(canvas, held[i % 5], trophyLeft + 40 * (i / 15), trophyTop + 11 * (i % 15));
 }
 
+void drawTitleWithIntro(Canvas& canvas) {
+    drawText(canvas, "Program by Corvin Tallowby", 334, 273, yellow, blue);
+    drawText(canvas, " Version 1.0  April 1991", 334, 288, yellow, blue);
+}
+
 }  // namespace tiltblox::art

@@ -8,4 +8,7 @@ namespace tiltblox::art {
 
 void drawGameInProgress(Canvas& canvas);
 
+// The title picture as the program shows it at start, with the intro lines typed on.
+void drawTitleWithIntro(Canvas& canvas);
+
 }  // namespace tiltblox::art

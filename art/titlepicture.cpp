@@ -100,7 +100,7 @@ void drawBoard(Canvas& canvas) {
     };
     for (int row = 0; row < boardRows; row++) {
         for (int lane = 0; lane < boardLanes; lane++) {
-            fillPolygonDither(canvas, boardCell(lane, row), {white, lightGrey, std::max(0, 6 - 3 * row)});
+            fillPolygonDither(canvas, boardCell(lane, row), {white, lightGrey, std::max(0, 4 - 4 * row)});
         }
     }
     for (const Block& block : blocks) {
