@@ -245,7 +245,7 @@ const SheetCase sheetCases[] = {
     {"game over banner", {12, 78, 160, 97}, {10, 78, 163, 100}, true},
     {"bonus round banner", {249, 81, 426, 99}, {231, 78, 440, 100}, true},
     {"catcher", {197, 79, 229, 89}, {180, 78, 232, 100}, false},
-    {"held blocks", {20, 151, 52, 204}, {10, 149, 80, 230}, false},
+    {"held blocks", {20, 151, 52, 204}, {10, 151, 80, 230}, false},
 };
 
 TEST_F(GamePicture, TheSpriteSheetSitsInItsRectanglesOnBlue) {
