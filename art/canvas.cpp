@@ -96,6 +96,17 @@ std::vector<std::pair<int, int>> polygonSpans(const std::vector<Point>& corners,
 
 }  // namespace
 
+Shade blockShade(int colour) {
+    switch (colour) {
+        case red: return {lightRed, red, black};
+        case lightBlue: return {lightCyan, lightBlue, blue};
+        case green: return {lightGreen, green, black};
+        case lightMagenta: return {white, lightMagenta, magenta};
+        case yellow: return {white, yellow, brown};
+        default: return {white, colour, black};
+    }
+}
+
 bool insideCanvas(int x, int y) { return x >= 0 && x < canvasWidth && y >= 0 && y < canvasHeight; }
 
 int pixelAt(const Canvas& canvas, int x, int y) {

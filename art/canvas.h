@@ -47,6 +47,14 @@ struct Dither {
     int level;
 };
 
+// A block colour with the lighter and darker colours its bevel is drawn in.
+struct Shade {
+    int light;
+    int face;
+    int dark;
+};
+Shade blockShade(int colour);
+
 bool insideCanvas(int x, int y);
 int pixelAt(const Canvas& canvas, int x, int y);  // -1 outside
 void plot(Canvas& canvas, int x, int y, int colour);

@@ -15,23 +15,6 @@ namespace {
 constexpr int border = lightGrey;  // every cell outline
 constexpr int cellInside = white;  // every empty cell
 
-struct Shade {
-    int light;
-    int face;
-    int dark;
-};
-
-Shade blockShade(int colour) {
-    switch (colour) {
-        case red: return {lightRed, red, black};
-        case lightBlue: return {lightCyan, lightBlue, blue};
-        case green: return {lightGreen, green, black};
-        case lightMagenta: return {white, lightMagenta, magenta};
-        case yellow: return {white, yellow, brown};
-        default: return {white, colour, black};
-    }
-}
-
 // Where the game writes its texts and puts its catcher, held block and trophies: plain
 // blue, always.
 constexpr Rect keptBlue[] = {
@@ -241,9 +224,11 @@ void drawSideFace(Canvas& canvas, const FieldShape& shape) {
     // The top border climbs until it meets the chute's last row line.
     for (int x = x0; sideFaceBorderY(0, x) >= lastRow; x++) plot(canvas, x, sideFaceBorderY(0, x), border);
     for (int k = 1; k <= binRows; k++) {
-        for (int x = x0; x < binLeft(1); x++) plot(canvas, x, sideFaceBorderY(k, x), border);
+        for (int x = x0; x < binLeft(1); x++) {
+            const int y = sideFaceBorderY(k, x);
+            if (x <= shape.chuteCutX || y > binTop(1)) plot(canvas, x, y, border);  // not into the chute
+        }
     }
-    floodFill(canvas, sideFaceX, sideFaceY[0], cellInside, border);
     for (int j = 0; j < binRows; j++) floodFill(canvas, sideFaceX, sideFaceY[j], cellInside, border);
 }
 

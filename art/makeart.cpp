@@ -1,7 +1,9 @@
 // makeart.cpp - the picture generator run at build time: writes TILTBLOX.OV0 (the game
 // picture) and TILTBLOX.OV1 (the title picture), and with --preview also PNG views of them.
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "gamepicture.h"
 #include "platform/headless/headless.h"
@@ -39,6 +41,9 @@ int main(int argc, char** argv) {
     Canvas title;
     drawTitlePicture(title);
 
+    std::error_code ignored;
+    std::filesystem::create_directories(outputFolder, ignored);
+    if (!previewFolder.empty()) std::filesystem::create_directories(previewFolder, ignored);
     if (!writeBytes(outputFolder + "/TILTBLOX.OV0", encodePcx(game)) ||
         !writeBytes(outputFolder + "/TILTBLOX.OV1", encodePcx(title))) {
         std::fprintf(stderr, "tiltblox-art: cannot write the pictures into %s\n", outputFolder.c_str());

@@ -54,20 +54,6 @@ void drawSky(Canvas& canvas) {
     }
 }
 
-struct Shade {
-    int light, face, dark;
-};
-
-Shade blockShade(int colour) {
-    switch (colour) {
-        case red: return {lightRed, red, black};
-        case lightBlue: return {lightCyan, lightBlue, blue};
-        case green: return {lightGreen, green, black};
-        case lightMagenta: return {white, lightMagenta, magenta};
-        default: return {white, yellow, brown};
-    }
-}
-
 void drawBoard(Canvas& canvas) {
     // The slab's front edge and sides.
     const double bottomLeft = boardX(boardTopLeft, boardBottom);
