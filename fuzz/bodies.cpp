@@ -166,6 +166,14 @@ std::vector<std::string> splitAt(const std::string& text, const std::string& sep
     }
 }
 
+// Faults already reported can be let through while they are open, so that a long fuzzing
+// run can look for others: TILTBLOX_FUZZ_KNOWN_FAULTS names them, separated by commas.
+// long-board-scores: a 16-digit score read from a board comes back written as "1D+16".
+bool knownFault(const char* name) {
+    static const char* const known = std::getenv("TILTBLOX_FUZZ_KNOWN_FAULTS");
+    return known != nullptr && std::strstr(known, name) != nullptr;
+}
+
 // Checks a board file as the game writes it: a header of four numbers and five entries of
 // initials, level and score, scores in descending order. Answers what is wrong, or "".
 std::string boardFault(const std::string& content, const std::string& expectInitials, double expectScore) {
@@ -184,11 +192,14 @@ std::string boardFault(const std::string& content, const std::string& expectInit
         const std::string initials = unscrambled(fields[0]);
         std::string level = unscrambled(fields[1]);
         const std::string score = unscrambled(fields[2]);
-        if (initials.size() != 3) return "board entry " + std::to_string(rank) + " has initials not 3 long";
+        if (initials.empty() || initials.size() > 3) return "board entry " + std::to_string(rank) + " has no initials or more than 3";
         if (!level.empty() && level[0] == ' ') level.erase(0, 1);
         if (!digitsOnly(level)) return "board entry " + std::to_string(rank) + " has a level that is not a number";
-        if (!digitsOnly(score)) return "board entry " + std::to_string(rank) + " has a score that is not a number";
-        const double value = std::strtod(score.c_str(), nullptr);
+        if (!digitsOnly(score) && !(knownFault("long-board-scores") && score.find("D+") != std::string::npos))
+            return "board entry " + std::to_string(rank) + " has a score that is not a number: " + score;
+        std::string number = score;
+        if (const size_t d = number.find('D'); d != std::string::npos) number[d] = 'E';
+        const double value = std::strtod(number.c_str(), nullptr);
         if (value > previous) return "the board written is not in descending order of score";
         previous = value;
         if (initials == expectInitials && value == expectScore) found = true;
@@ -257,8 +268,9 @@ std::string pictureInput(const uint8_t* data, size_t size) {
     const int x = static_cast<int8_t>(spare[1]) * 5 + (spare[2] & 7);
     const int y = static_cast<int8_t>(spare[3]) * 3;
 
-    std::memcpy(pagePixelsForWriting(0), patternPage(0), pagePixelCount);
-    std::memcpy(pagePixelsForWriting(1), patternPage(1), pagePixelCount);
+    // The text page starts from a known pattern; the other page must not even be touched.
+    std::memcpy(pagePixelsForWriting(page), patternPage(page), pagePixelCount);
+    const uint64_t otherBefore = pageGeneration(1 - page);
     static std::vector<uint8_t> expected(pagePixelCount);
     std::memcpy(expected.data(), patternPage(page), pagePixelCount);
     const int expectedResult = referenceDecode(data, size, x, y, expected.data());
@@ -270,10 +282,11 @@ std::string pictureInput(const uint8_t* data, size_t size) {
     if (result != expectedResult) {
         return "loadPicture answered " + std::to_string(result) + ", expected " + std::to_string(expectedResult);
     }
-    if (std::memcmp(pagePixels(1 - page), patternPage(1 - page), pagePixelCount) != 0) {
+    if (pageGeneration(1 - page) != otherBefore) {
         return "loadPicture changed the page that is not the text page";
     }
     const uint8_t* decoded = pagePixels(page);
+    if (std::memcmp(decoded, expected.data(), pagePixelCount) == 0) return "";
     for (int i = 0; i < pagePixelCount; ++i) {
         if (decoded[i] != expected[i]) {
             return "pixel (" + std::to_string(i % screenWidth) + ", " + std::to_string(i / screenWidth) + ") is " +

@@ -5,14 +5,24 @@
 
 namespace tiltblox::reliability {
 
-void ReferenceDecoder::put(uint8_t data) {
-    for (int bit = 0; bit < 8; ++bit) {
-        const long px = x + 8 * position + bit;
-        if (row < 0 || row >= screenHeight || px < 0 || px >= screenWidth) continue;
-        uint8_t& pixel = page[row * screenWidth + px];
+// The checker runs beside the loader on every fuzz input; it is plain enough to need no
+// sanitizer of its own, and running it unsanitized keeps the fuzzer fast.
+#if defined(__clang__)
+#define PLAIN_CHECKER __attribute__((no_sanitize("address", "undefined")))
+#else
+#define PLAIN_CHECKER
+#endif
+
+PLAIN_CHECKER void ReferenceDecoder::put(uint8_t data) {
+    if (row >= 0 && row < screenHeight) {
+        uint8_t* line = page + row * screenWidth;
         const uint8_t mask = static_cast<uint8_t>(1u << plane);
-        if (data & (0x80u >> bit)) pixel = static_cast<uint8_t>(pixel | mask);
-        else pixel = static_cast<uint8_t>(pixel & ~mask);
+        for (int bit = 0; bit < 8; ++bit) {
+            const long px = x + 8 * position + bit;
+            if (px < 0 || px >= screenWidth) continue;
+            if (data & (0x80u >> bit)) line[px] = static_cast<uint8_t>(line[px] | mask);
+            else line[px] = static_cast<uint8_t>(line[px] & ~mask);
+        }
     }
     ++position;
     if (position >= lineBytes) {
@@ -25,7 +35,7 @@ void ReferenceDecoder::put(uint8_t data) {
     }
 }
 
-void ReferenceDecoder::feed(uint8_t byte) {
+PLAIN_CHECKER void ReferenceDecoder::feed(uint8_t byte) {
     if (fed < 128) {
         header[fed++] = byte;
         if (fed == 128) lineBytes = header[66] | (header[67] << 8);

@@ -1,0 +1,412 @@
+// reliability_files_test.cpp - the saved game and the score board survive a kill in the
+// middle of a write, a full disk, failing write calls and a read-only folder: each file is
+// always its old or its new content, and the game goes on.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "game.h"
+#include "persist_testkit.h"
+#include "platform/headless/headless.h"
+#include "platform/platform.h"
+#include "platform/platform_internal.h"
+#include "support/gametest.h"
+
+// ---------------------------------------------------------------- failing system calls
+// The test is linked with --wrap for write, fsync, close and rename: while a call is armed,
+// every call of it on a file of the game fails as it does on a full disk.
+
+namespace {
+enum class Failing { none, write, fsync, close, rename };
+Failing failing = Failing::none;
+}  // namespace
+
+extern "C" {
+ssize_t __real_write(int fd, const void* data, size_t size);
+int __real_fsync(int fd);
+int __real_close(int fd);
+int __real_rename(const char* from, const char* to);
+
+ssize_t __wrap_write(int fd, const void* data, size_t size) {
+    if (failing == Failing::write && fd > 2) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return __real_write(fd, data, size);
+}
+int __wrap_fsync(int fd) {
+    if (failing == Failing::fsync) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return __real_fsync(fd);
+}
+int __wrap_close(int fd) {
+    const int result = __real_close(fd);
+    if (failing == Failing::close && fd > 2 && result == 0) {
+        errno = ENOSPC;  // delayed write-back reported at close, as network file systems do
+        return -1;
+    }
+    return result;
+}
+int __wrap_rename(const char* from, const char* to) {
+    if (failing == Failing::rename) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return __real_rename(from, to);
+}
+}
+
+namespace tiltblox {
+namespace {
+
+namespace fs = std::filesystem;
+using persisttest::boardFile;
+using persisttest::pageText;
+using persisttest::readRaw;
+using persisttest::writeRaw;
+
+std::vector<std::string> temporaryFiles(const std::string& folder = ".") {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find(".tmp") != std::string::npos) names.push_back(name);
+    }
+    return names;
+}
+
+// Keys given one at each key wait.
+void keysAtWaits(const std::string& keys) {
+    std::vector<headless::ScriptKey> script;
+    for (char c : keys) script.push_back({headless::ScriptKey::When::atWait, 0, static_cast<unsigned char>(c), 0});
+    headless::setKeys(script);
+}
+
+// Initials made from a number, three capital letters.
+std::string initialsOf(uint64_t n) {
+    return {static_cast<char>('A' + n % 26), static_cast<char>('A' + n / 26 % 26), static_cast<char>('A' + n / 676 % 26)};
+}
+
+// ---------------------------------------------------------------- the writes under test
+
+const std::string oldSave = " 3 \r\n 1500 \r\n 0 \r\n";
+const std::vector<persisttest::BoardEntry> oldEntries = {
+    {"OLD", "3", "1500"}, {"ABC", "2", "900"}, {"___", "0", "0"}, {"___", "0", "0"}, {"___", "0", "0"}};
+
+// A saved game whose three numbers vouch for each other: written by the loop below.
+void setCheckedSave(uint64_t n) {
+    game.score = static_cast<double>(1000 + n);
+    game.level = static_cast<int16_t>(1 + n % 9000);
+    game.bonusBase = static_cast<double>(n % 7 * 5000);
+}
+
+// "" when the saved game is the old one or a whole one of the loop's, else what is wrong.
+std::string saveFault(const std::string& content) {
+    if (content == oldSave) return "";
+    unsigned level = 0;
+    double score = 0, base = 0;
+    char check[64];
+    if (std::sscanf(content.c_str(), " %u \r\n %lf \r\n %lf", &level, &score, &base) != 3) return "not three numbers";
+    const uint64_t n = static_cast<uint64_t>(score) - 1000;
+    std::snprintf(check, sizeof check, " %u \r\n %.0f \r\n %.0f \r\n", static_cast<unsigned>(1 + n % 9000),
+                  static_cast<double>(1000 + n), static_cast<double>(n % 7 * 5000));
+    if (content != check) return "torn or mixed: \"" + content + "\"";
+    return "";
+}
+
+// "" when the board is the old one or a whole one written by the loop below (the best score
+// first, under initials made from it), else what is wrong.
+std::string boardFault(const std::string& content) {
+    if (content == boardFile(oldEntries)) return "";
+    std::vector<std::vector<std::string>> lines;
+    size_t pos = 0;
+    while (pos < content.size()) {
+        const size_t end = content.find("\r\n", pos);
+        if (end == std::string::npos) return "a line without its CR LF";
+        std::vector<std::string> fields;
+        const std::string line = content.substr(pos, end - pos);
+        for (size_t start = 0;;) {
+            const size_t comma = line.find(',', start);
+            fields.push_back(persisttest::unscrambleField(line.substr(start, comma == std::string::npos ? comma : comma - start)));
+            if (comma == std::string::npos) break;
+            start = comma + 1;
+        }
+        lines.push_back(fields);
+        pos = end + 2;
+    }
+    if (lines.size() != 6 || lines[0].size() != 4) return "not a header and five entries";
+    for (size_t i = 1; i < 6; ++i) {
+        if (lines[i].size() != 3) return "an entry without three fields";
+    }
+    const uint64_t score = std::strtoull(lines[1][2].c_str(), nullptr, 10);
+    if (score < 100000 || lines[1][0] != initialsOf(score)) return "torn or mixed best entry";
+    return "";
+}
+
+// A plain file of any length whose first line says how it must go on.
+std::string checkedContent(uint64_t n) {
+    const size_t length = 1 + n * 7919 % 70000;
+    std::string content = "n=" + std::to_string(n) + " length=" + std::to_string(length) + "\n";
+    for (size_t i = 0; content.size() < length; ++i) content += static_cast<char>('a' + (n + i) % 26);
+    return content;
+}
+
+std::string dataFault(const std::string& content) {
+    if (content == "old data\n") return "";
+    unsigned long long n = 0;
+    size_t length = 0;
+    if (std::sscanf(content.c_str(), "n=%llu length=%zu", &n, &length) != 2) return "no header line";
+    if (content != checkedContent(n)) return "torn or mixed at length " + std::to_string(content.size());
+    return "";
+}
+
+struct Writer {
+    const char* name;
+    const char* file;
+    std::function<void(uint64_t)> write;  // the n-th write of the loop
+    std::function<std::string(const std::string&)> fault;
+    std::function<void()> writeOld;
+};
+
+const Writer writers[] = {
+    {"SavedGame", savedGameFile,
+     [](uint64_t n) {
+         setCheckedSave(n);
+         game.soundOff = 1;
+         saveGame();
+     },
+     saveFault, [] { writeRaw(savedGameFile, oldSave); }},
+    {"ScoreBoard", scoreBoardFile,
+     [](uint64_t n) {
+         const uint64_t score = 100000 + n;
+         game.boardMode = 1;
+         game.score = static_cast<double>(score);
+         game.level = 4;
+         game.soundOff = 1;
+         keysAtWaits(initialsOf(score) + "xn");
+         try {
+             showScoreBoard();
+         } catch (const headless::Stop&) {
+         }
+     },
+     boardFault, [] { writeRaw(scoreBoardFile, boardFile(oldEntries)); }},
+    {"PlainFile", "DATA.BIN", [](uint64_t n) { writeFileSafely("DATA.BIN", checkedContent(n)); }, dataFault,
+     [] { writeRaw("DATA.BIN", "old data\n"); }},
+};
+
+class KilledWhileWriting : public ::testing::TestWithParam<Writer> {
+  protected:
+    test::ScratchFolder folder;
+};
+
+// A child writes the file over and over through the game's own routine and is killed after
+// a random few microseconds; each time the file must be whole, old or new, and at most the
+// one temporary file of the write that was cut short may be left.
+TEST_P(KilledWhileWriting, FileIsAlwaysWholeOldOrNew) {
+    const Writer& writer = GetParam();
+    const char* setting = std::getenv("TILTBLOX_KILLS");
+    const int kills = setting != nullptr ? std::atoi(setting) : 400;
+    test::prepareGameScreen();
+    selectTextPage(page0Start);
+    writer.writeOld();
+
+    std::mt19937 random(20240601u + static_cast<unsigned>(writer.name[0]));
+    int torn = 0, strays = 0, midWrite = 0, changed = 0;
+    std::string lastContent = readRaw(writer.file);
+    uint64_t next = 0;
+    for (int kill = 0; kill < kills && torn == 0; ++kill) {
+        const uint64_t first = next;
+        next += 1000000;
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (uint64_t n = first;; ++n) writer.write(n);
+        }
+        ::usleep(static_cast<useconds_t>(random() % 4000));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the writing child ended by itself";
+
+        const std::string content = readRaw(writer.file);
+        const std::string fault = writer.fault(content);
+        if (!fault.empty()) {
+            ADD_FAILURE() << "kill " << kill << ": " << writer.file << " " << fault;
+            ++torn;
+        }
+        changed += content != lastContent;
+        lastContent = content;
+        const std::vector<std::string> temporaries = temporaryFiles();
+        if (temporaries.size() > 1) {
+            ADD_FAILURE() << "kill " << kill << ": " << temporaries.size() << " temporary files";
+        }
+        if (!temporaries.empty()) {
+            ++midWrite;
+            for (const std::string& name : temporaries) {
+                ++strays;
+                std::remove(name.c_str());  // what is left of a killed write, cleared for the next round
+            }
+        }
+    }
+    std::printf("%s: %d kills, %d torn files, %d kills with a write under way, %d new contents\n", writer.name,
+                kills, torn, midWrite, changed);
+    EXPECT_EQ(torn, 0);
+    EXPECT_GT(changed, 0) << "the child never finished a write: the kills prove nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, KilledWhileWriting, ::testing::ValuesIn(writers),
+                         [](const ::testing::TestParamInfo<Writer>& each) { return std::string(each.param.name); });
+
+// ---------------------------------------------------------------- writes that fail
+
+// A folder on a tiny file system of its own that is filled to the last byte (root only).
+struct FullDisk {
+    explicit FullDisk(const std::string& folder) : path(folder + "/full") {
+        fs::create_directory(path);
+        if (::geteuid() != 0) {
+            why = "not root: cannot mount a small file system";
+            return;
+        }
+        if (::mount("tiltblox-full", path.c_str(), "tmpfs", 0, "size=64k,nr_inodes=64") != 0) {
+            why = std::string("cannot mount a tmpfs: ") + std::strerror(errno);
+            return;
+        }
+        mounted = true;
+    }
+    // Takes up every byte left; false when the disk would not fill.
+    bool fill() {
+        const int fd = ::open((path + "/filler").c_str(), O_WRONLY | O_CREAT, 0644);
+        if (fd < 0) return false;
+        const std::string block(4096, 'f');
+        while (__real_write(fd, block.data(), block.size()) > 0) {
+        }
+        while (__real_write(fd, block.data(), 1) > 0) {
+        }
+        const bool full = errno == ENOSPC;
+        __real_close(fd);
+        return full;
+    }
+    ~FullDisk() {
+        if (mounted) ::umount2(path.c_str(), MNT_DETACH);
+    }
+    std::string path;
+    bool mounted = false;
+    std::string why;
+};
+
+enum class Condition { failingWrite, failingFsync, failingClose, failingRename, fullDisk, readOnlyFolder };
+
+struct Case {
+    const char* name;
+    Condition condition;
+    bool board;  // the score board's rewrite, else the save between levels
+};
+
+std::vector<Case> failureCases() {
+    const struct {
+        const char* name;
+        Condition condition;
+    } conditions[] = {{"Write", Condition::failingWrite},   {"Fsync", Condition::failingFsync},
+                      {"Close", Condition::failingClose},   {"Rename", Condition::failingRename},
+                      {"FullDisk", Condition::fullDisk},    {"ReadOnlyFolder", Condition::readOnlyFolder}};
+    std::vector<Case> cases;
+    for (const auto& c : conditions) {
+        cases.push_back({c.name, c.condition, false});
+        cases.push_back({c.name, c.condition, true});
+    }
+    return cases;
+}
+
+class FailingWrite : public ::testing::TestWithParam<Case> {
+  protected:
+    void TearDown() override { failing = Failing::none; }
+    test::ScratchFolder folder;
+};
+
+// The old file stays byte for byte, no temporary file is left, and the game goes on: a save
+// shows no "SAVED!!", and the board after a game still takes the initials, shows them and
+// reaches the play-again question.
+TEST_P(FailingWrite, LeavesTheOldFileAndTheGameGoesOn) {
+    const Case& c = GetParam();
+    test::prepareGameScreen();
+    selectTextPage(page0Start);
+    const std::string file = c.board ? scoreBoardFile : savedGameFile;
+    const std::string old = c.board ? boardFile(oldEntries) : oldSave;
+
+    std::unique_ptr<FullDisk> disk;
+    std::unique_ptr<persisttest::ReadOnlyFolder> readOnly;
+    switch (c.condition) {
+        case Condition::failingWrite: failing = Failing::write; break;
+        case Condition::failingFsync: failing = Failing::fsync; break;
+        case Condition::failingClose: failing = Failing::close; break;
+        case Condition::failingRename: failing = Failing::rename; break;
+        case Condition::fullDisk:
+            disk = std::make_unique<FullDisk>(folder.path);
+            if (!disk->mounted) GTEST_SKIP() << disk->why;
+            ASSERT_EQ(::chdir(disk->path.c_str()), 0);
+            writeRaw(file, old);
+            ASSERT_TRUE(disk->fill()) << "the small file system did not fill up";
+            break;
+        case Condition::readOnlyFolder:
+            writeRaw(file, old);
+            readOnly = std::make_unique<persisttest::ReadOnlyFolder>(folder.path);
+            if (!readOnly->ready) GTEST_SKIP() << "cannot make the folder read-only here: " << readOnly->why;
+            break;
+    }
+    if (c.condition < Condition::fullDisk) writeRaw(file, old);
+    ASSERT_EQ(readRaw(file), old);
+
+    if (!c.board) {
+        game.level = 9;
+        game.score = 5555;
+        game.bonusBase = 5000;
+        headless::setStopTick(headless::virtualTick() + 5);  // stop while the message is up
+        EXPECT_THROW(saveGame(), headless::Stop);
+        headless::setStopTick(0);
+        EXPECT_NE(pageText(0, 8, 2, 7, 14, 1), "SAVED!!");
+        EXPECT_EQ(pageText(0, 8, 2, 11, 14, 1), "SAVE FAILED");
+    } else {
+        game.boardMode = 1;
+        game.score = 4000;
+        game.level = 6;
+        keysAtWaits("XYZx");  // and no key for the play-again question
+        std::string stopped;
+        try {
+            showScoreBoard();
+        } catch (const headless::Stop& stop) {
+            stopped = stop.reason;
+        }
+        EXPECT_EQ(stopped, "keys");
+        EXPECT_EQ(persisttest::pageTextAt(0, 339, 228, 23, 15, 9), "   ANOTHER GAME ? (Y/N)")
+            << "the board did not go on to the play-again question";
+        EXPECT_EQ(pageText(1, 17, 42, 19, 11, 1), " 1:  XYZ    4000   ") << "the new entry is not shown";
+        EXPECT_EQ(pageText(1, 18, 42, 19, 11, 1), " 2:  OLD    1500   ") << "the old entries are not shown";
+    }
+    failing = Failing::none;
+    EXPECT_EQ(readRaw(file), old) << "the old file changed";
+    EXPECT_EQ(temporaryFiles(), std::vector<std::string>{}) << "a temporary file was left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Conditions, FailingWrite, ::testing::ValuesIn(failureCases()),
+                         [](const ::testing::TestParamInfo<Case>& each) {
+                             return std::string(each.param.board ? "Board" : "Save") + each.param.name;
+                         });
+
+}  // namespace
+}  // namespace tiltblox
