@@ -52,10 +52,13 @@ endforeach()
 # ---------------------------------------------------------------- the install test
 if(TARGET install_launcher_test)
   add_dependencies(install_launcher_test icons)
+  set(game_built 0)
   if(TARGET tiltblox)
     add_dependencies(install_launcher_test tiltblox)
+    set(game_built 1)
   endif()
   target_compile_definitions(install_launcher_test PRIVATE
+    TILTBLOX_GAME_BUILT=${game_built}
     TILTBLOX_CMAKE_COMMAND="${CMAKE_COMMAND}"
     TILTBLOX_APP_ID="${TILTBLOX_APP_ID}"
     TILTBLOX_BIN_DIR="${CMAKE_INSTALL_BINDIR}"
