@@ -142,6 +142,12 @@ void drawTumblingBlock(Canvas& canvas, double cx, double cy, double size, double
 // A panel's bezel: a raised metal frame around the plain blue inside.
 void drawPanel(Canvas& canvas, const Rect& panel) {
     const int w = 6;
+    // Its shadow on the board.
+    for (int y = panel.y1 - w + 6; y <= panel.y2 + w + 5; y++) {
+        for (int x = panel.x1 - w + 6; x <= panel.x2 + w + 5; x++) {
+            if ((x + y) % 2 == 0) plot(canvas, x, y, black);
+        }
+    }
     fillRect(canvas, panel.x1 - w, panel.y1 - w, panel.x2 + w, panel.y2 + w, lightGrey);
     drawRect(canvas, panel.x1 - w, panel.y1 - w, panel.x2 + w, panel.y2 + w, black);
     bevelRect(canvas, panel.x1 - w + 1, panel.y1 - w + 1, panel.x2 + w - 1, panel.y2 + w - 1, white, darkGrey, 2);
