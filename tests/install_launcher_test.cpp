@@ -188,7 +188,9 @@ int InstalledGame::installStatus = -1;
 // ---------------------------------------------------------------- the installed tree
 
 TEST_F(InstalledGame, PutsEveryFileInItsPlace) {
-    if (TILTBLOX_GAME_BUILT) EXPECT_TRUE(realGameInstalled) << "the game binary in " << game;
+    if (TILTBLOX_GAME_BUILT) {
+        EXPECT_TRUE(realGameInstalled) << "the game binary in " << game;
+    }
     EXPECT_EQ(access(launcher.c_str(), X_OK), 0);
     EXPECT_EQ(readWhole(launcher).compare(0, 10, "#!/bin/sh\n"), 0);
     for (const char* picture : {"TILTBLOX.OV0", "TILTBLOX.OV1"}) {
