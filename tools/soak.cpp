@@ -57,14 +57,18 @@ struct Random {
 // ---------------------------------------------------------------- the key stream
 
 std::string randomKey(Random& random) {
-    static const char* const gameKeys[] = {"P", "p", "S", "s", "C", "c", "Q", "q", "Y", "y", "N", "n",
+    static const char* const gameKeys[] = {"P", "p", "S", "s", "C", "c", "Y", "y", "N", "n",
                                            "L", "l", "D", "d", "E", "e", "enter", "space"};
     static const char* const colourKeys[] = {"P", "Y", "G", "B", "R", "p", "y", "g", "b", "r"};
     static const char* const namedNoise[] = {"up", "down", "escape", "backspace", "kp4", "kp5", "kp6"};
     const int kind = random.upTo(100);
-    if (kind < 45) return random.upTo(2) == 0 ? "left" : "right";
-    if (kind < 55) return "space";
-    if (kind < 72) return gameKeys[random.upTo(sizeof gameKeys / sizeof *gameKeys)];
+    if (kind < 40) return random.upTo(2) == 0 ? "left" : "right";
+    if (kind < 50) return "space";
+    if (kind < 55) return random.upTo(2) == 0 ? "S" : "s";  // sound in play, a save between levels
+    if (kind < 72) {
+        if (random.upTo(60) == 0) return random.upTo(2) == 0 ? "Q" : "q";  // quitting now and then
+        return gameKeys[random.upTo(sizeof gameKeys / sizeof *gameKeys)];
+    }
     if (kind < 80) return colourKeys[random.upTo(sizeof colourKeys / sizeof *colourKeys)];
     if (kind < 88) return std::string(1, static_cast<char>(random.upTo(2) == 0 ? 'A' + random.upTo(26) : '0' + random.upTo(10)));
     if (kind < 94) return namedNoise[random.upTo(sizeof namedNoise / sizeof *namedNoise)];
@@ -72,17 +76,25 @@ std::string randomKey(Random& random) {
 }
 
 // Random play for about playTicks ticks, then a steady cycle of keys that quits whatever
-// screen is up: Q asks, Y confirms, Return ends the initials, N declines another game.
+// screen is up: Q asks, Y confirms, Return ends the initials, N declines another game, D
+// declines a saved game.
 std::string keyScript(Random& random, uint64_t playTicks) {
     std::string script;
     uint64_t tick = 0;
     while (tick < playTicks) {
         const int gap = random.upTo(8) == 0 ? 0 : 1 + random.upTo(random.upTo(4) == 0 ? 120 : 25);
         tick += static_cast<uint64_t>(gap);
-        script += "+" + std::to_string(gap) + " " + randomKey(random) + "\n";
+        const std::string key = randomKey(random);
+        script += "+" + std::to_string(gap) + " " + key + "\n";
+        // A player who has just guessed a colour often wants to save at the next-level prompt.
+        if (key.size() == 1 && std::strchr("PYGBRpygbr", key[0]) != nullptr && random.upTo(3) == 0) {
+            const int wait = 100 + random.upTo(300);
+            tick += static_cast<uint64_t>(wait);
+            script += "+" + std::to_string(wait) + " s\n";
+        }
     }
-    static const char* const ending[] = {"q", "y", "enter", "n"};
-    for (int k = 0; k < 600; ++k) script += "+" + std::to_string(3 + random.upTo(18)) + " " + ending[k % 4] + "\n";
+    static const char* const ending[] = {"q", "y", "enter", "n", "d"};
+    for (int k = 0; k < 600; ++k) script += "+" + std::to_string(3 + random.upTo(18)) + " " + ending[k % 5] + "\n";
     return script;
 }
 
@@ -228,11 +240,22 @@ std::string checkFiles() {
         if (stopped != "exit") return "the board after a game did not end at the exit (" + stopped + ")";
         if (!readable) return "the board written over the games' board is damaged: " + why;
         if (after[0].initials != "ZZZ") return "the new best score is not first on the board";
+        // Ties may change places as the new entry is sorted in; the scores cannot.
+        std::vector<std::string> left;
+        for (const BoardEntry& entry : before) left.push_back(entry.initials + "," + entry.level + "," + entry.score);
         for (int rank = 1; rank < 5; ++rank) {
             const BoardEntry& a = after[rank];
-            const BoardEntry& b = before[rank - 1];
-            if (a.initials != b.initials || a.level != b.level || a.score != b.score)
-                return "board entry " + std::to_string(rank) + " did not read back";
+            if (a.score != before[rank - 1].score)
+                return "board score " + std::to_string(rank) + " did not read back: " + before[rank - 1].score +
+                       " became " + a.score;
+            bool found = false;
+            for (std::string& entry : left) {
+                if (!found && entry == a.initials + "," + a.level + "," + a.score) {
+                    entry.clear();
+                    found = true;
+                }
+            }
+            if (!found) return "board entry {" + a.initials + "," + a.level + "," + a.score + "} was not on the board before";
         }
     }
     return "";
@@ -240,16 +263,27 @@ std::string checkFiles() {
 
 // ---------------------------------------------------------------- counting games
 
-// Another game started inside a run is seen as the restart marker being written.
-int countRestarts(int watch) {
+// Another game started inside a run is seen as the restart marker being written; saves and
+// board rewrites are counted the same way.
+struct Writes {
     int restarts = 0;
+    int saves = 0;
+    int boards = 0;
+};
+
+Writes countWrites(int watch) {
+    Writes writes;
     alignas(inotify_event) char buffer[1 << 16];
     for (;;) {
         const ssize_t got = ::read(watch, buffer, sizeof buffer);
-        if (got <= 0) return restarts;
+        if (got <= 0) return writes;
         for (ssize_t pos = 0; pos < got;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + pos);
-            if (event->len > 0 && std::strcmp(event->name, restartMarkerFile) == 0) ++restarts;
+            if (event->len > 0 && (event->mask & IN_MOVED_TO) != 0) {
+                if (std::strcmp(event->name, restartMarkerFile) == 0) ++writes.restarts;
+                if (std::strcmp(event->name, savedGameFile) == 0) ++writes.saves;
+                if (std::strcmp(event->name, scoreBoardFile) == 0) ++writes.boards;
+            }
             pos += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
         }
     }
@@ -341,7 +375,7 @@ int main(int argc, char** argv) {
     ::signal(SIGALRM, onHang);
 
     const auto started = std::chrono::steady_clock::now();
-    uint64_t finished = 0, failed = 0, runs = 0, ticks = 0;
+    uint64_t finished = 0, failed = 0, runs = 0, ticks = 0, saves = 0, boards = 0;
     long firstRss = 0, lastRss = 0;
     std::string firstFault;
     Random random{seed * 0x2545F4914F6CDD1Dull + 1};
@@ -354,6 +388,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "tiltblox-soak: own key script refused: %s\n", parseError.c_str());
             return 2;
         }
+        if (runs % 16 == 0) deleteFile(scoreBoardFile);  // now and then a fresh board fills up again
         headless::reset();
         headless::setStartClock(random.upTo(24), random.upTo(60), random.upTo(60), random.upTo(100));
         headless::setKeys(keys);
@@ -364,14 +399,16 @@ int main(int argc, char** argv) {
         const sim::RunResult result = sim::runProgram();
         ::alarm(0);
 
-        const int restarts = countRestarts(watch);
+        const Writes writes = countWrites(watch);
         ticks += result.ticks;
-        finished += static_cast<uint64_t>(restarts);
+        finished += static_cast<uint64_t>(writes.restarts);
+        saves += static_cast<uint64_t>(writes.saves);
+        boards += static_cast<uint64_t>(writes.boards);
         std::string fault;
         if (result.reason == "exit" && result.status == 0) ++finished;
         else fault = "a game did not reach the play-again question and the exit (stopped: " + result.reason + ")";
         if (fault.empty()) fault = checkFiles();
-        countRestarts(watch);  // the checks' own writes
+        countWrites(watch);  // the checks' own writes
         if (!fault.empty()) {
             ++failed;
             if (firstFault.empty()) firstFault = "run " + std::to_string(runs) + ": " + fault;
@@ -391,10 +428,11 @@ int main(int argc, char** argv) {
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf("games finished=%llu failed=%llu runs=%llu ticks=%llu max_rss_kb=%ld rss_after_first_run_kb=%ld "
-                "rss_at_end_kb=%ld seconds=%.1f\n",
+    std::printf("games finished=%llu failed=%llu runs=%llu ticks=%llu saves=%llu board_rewrites=%llu "
+                "max_rss_kb=%ld rss_after_first_run_kb=%ld rss_at_end_kb=%ld seconds=%.1f\n",
                 static_cast<unsigned long long>(finished), static_cast<unsigned long long>(failed),
-                static_cast<unsigned long long>(runs), static_cast<unsigned long long>(ticks), usage.ru_maxrss,
+                static_cast<unsigned long long>(runs), static_cast<unsigned long long>(ticks),
+                static_cast<unsigned long long>(saves), static_cast<unsigned long long>(boards), usage.ru_maxrss,
                 firstRss, lastRss, seconds);
     if (madeFolder) {
         fs::current_path(fs::temp_directory_path(), error);
