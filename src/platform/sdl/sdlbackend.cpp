@@ -226,9 +226,15 @@ void waitForKeyEvent() {
 }
 
 void pumpEvents() {
-    const uint64_t now = nowPit();
+    uint64_t now = nowPit();
     if (stopSignal) endProgram(0);
-    if (machine.pumpedOnce && now - machine.lastPump < pumpInterval) return;
+    if (machine.pumpedOnce && now - machine.lastPump < pumpInterval) {
+        // Polled again at once (the catch polls without a pause): rest until the next
+        // interval instead of spinning, unless a key is already waiting to be read.
+        if (keyboardWaiting() > 0) return;
+        SDL_Delay(1);
+        now = nowPit();
+    }
     service(now);
 }
 
