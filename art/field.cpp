@@ -23,7 +23,7 @@ struct Window {
 };
 
 template <size_t rows>
-Window leanWindow(const int (*left)[2], const int (*right)[2], double lean, double top) {
+Window leanWindow(const int16_t (*left)[2], const int16_t (*right)[2], double lean, double top) {
     Window window;
     for (size_t r = 0; r < rows; r++) {
         if (left != nullptr) window.low = std::max(window.low, left[r][0] - lean * (left[r][1] - top));
@@ -62,8 +62,8 @@ FieldShape fieldShape() {
     for (int r = 0; r < rampRows; r++) {
         rowLow[r] = rowHigh[r] = rampPoints[0][r][1];
         for (int lane = 0; lane < laneCount; lane++) {
-            rowLow[r] = std::min(rowLow[r], rampPoints[lane][r][1]);
-            rowHigh[r] = std::max(rowHigh[r], rampPoints[lane][r][1]);
+            rowLow[r] = std::min<int>(rowLow[r], rampPoints[lane][r][1]);
+            rowHigh[r] = std::max<int>(rowHigh[r], rampPoints[lane][r][1]);
         }
     }
     shape.rampRowY[0] = rowLow[0] - 3;
@@ -73,8 +73,8 @@ FieldShape fieldShape() {
     const double top = shape.rampRowY[0];
     const double bottom = shape.rampRowY[rampRows];
     for (int k = 0; k <= laneCount; k++) {
-        const int(*left)[2] = k > 0 ? rampPoints[k - 1] : nullptr;
-        const int(*right)[2] = k < laneCount ? rampPoints[k] : nullptr;
+        const int16_t(*left)[2] = k > 0 ? rampPoints[k - 1] : nullptr;
+        const int16_t(*right)[2] = k < laneCount ? rampPoints[k] : nullptr;
         const Window window = leanWindow<rampRows>(left, right, rampLean[k], top);
         double offset;
         if (left == nullptr) {
@@ -91,8 +91,8 @@ FieldShape fieldShape() {
     for (int c = 0; c < chuteCells; c++) {
         rowLow[c] = rowHigh[c] = chutePoints[0][c][1];
         for (int lane = 0; lane < laneCount; lane++) {
-            rowLow[c] = std::min(rowLow[c], chutePoints[lane][c][1]);
-            rowHigh[c] = std::max(rowHigh[c], chutePoints[lane][c][1]);
+            rowLow[c] = std::min<int>(rowLow[c], chutePoints[lane][c][1]);
+            rowHigh[c] = std::max<int>(rowHigh[c], chutePoints[lane][c][1]);
         }
     }
     shape.chuteRowY[0] = rowLow[0] - 5;
