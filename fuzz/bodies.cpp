@@ -62,7 +62,7 @@ void enterWorkFolder() {
 bool writeBytes(const char* name, const uint8_t* data, size_t size) {
     std::FILE* file = std::fopen(name, "wb");
     if (file == nullptr) return false;
-    const bool ok = std::fwrite(data, 1, size, file) == size;
+    const bool ok = size == 0 || std::fwrite(data, 1, size, file) == size;
     return std::fclose(file) == 0 && ok;
 }
 
@@ -352,7 +352,6 @@ std::string scoreBoardInput(const uint8_t* data, size_t size) {
     game.boardMode = 0;
     game.soundOff = 0;
     game.score = 0;
-    enterGraphicsMode();
     if (stopped != "exit 0") return "the board after a game did not end at the program exit (" + stopped + ")";
     const std::string written = readBytes(scoreBoardFile);
     if (written == content) return "";  // the board held only higher scores

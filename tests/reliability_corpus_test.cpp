@@ -44,6 +44,8 @@ const Target targets[] = {
     {"keyscript", reliability::keyScriptInput},
 };
 
+void PrintTo(const Target& target, std::ostream* out) { *out << target.folder; }
+
 class CorpusReplay : public ::testing::TestWithParam<Target> {};
 
 TEST_P(CorpusReplay, EveryStoredInputPassesItsChecks) {

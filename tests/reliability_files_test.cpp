@@ -210,6 +210,8 @@ const Writer writers[] = {
      [] { writeRaw("DATA.BIN", "old data\n"); }},
 };
 
+void PrintTo(const Writer& writer, std::ostream* out) { *out << writer.name; }
+
 class KilledWhileWriting : public ::testing::TestWithParam<Writer> {
   protected:
     test::ScratchFolder folder;
@@ -332,6 +334,8 @@ std::vector<Case> failureCases() {
     }
     return cases;
 }
+
+void PrintTo(const Case& c, std::ostream* out) { *out << (c.board ? "board, " : "save, ") << c.name; }
 
 class FailingWrite : public ::testing::TestWithParam<Case> {
   protected:
