@@ -162,6 +162,7 @@ void dropIntoBin();
 void findCubes();
 void removeCubes();
 void updateLaneFull();
+int16_t nextOpenLane(int16_t lane);  // first lane not flagged full from `lane` on; 0 if none
 
 // ---------------------------------------------------------------- play/panel.cpp
 void drawStatusPanel();

@@ -154,4 +154,15 @@ void updateLaneFull() {
     if (full == 10) game.levelOver = 1;
 }
 
+// The first lane that is not full, counting on from `lane` round to lane 1; 0 when every
+// lane is flagged full.
+int16_t nextOpenLane(int16_t lane) {
+    const int start = lane >= 1 && lane <= 10 ? lane : 1;
+    for (int k = 0; k < 10; k++) {
+        int16_t candidate = static_cast<int16_t>((start - 1 + k) % 10 + 1);
+        if (game.laneFull[candidate] != 1) return candidate;
+    }
+    return 0;
+}
+
 }  // namespace tiltblox

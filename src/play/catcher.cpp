@@ -16,16 +16,6 @@ constexpr int laneDrawLimit = 1000;
 // it lets go anyway after this many timer ticks (about three seconds).
 constexpr uint32_t catchTickLimit = 55;
 
-// The first lane that is not full, counting on from `lane` round to lane 1; 0 when every
-// lane is flagged full.
-int16_t nextOpenLane(int16_t lane) {
-    for (int k = 0; k < 10; k++) {
-        int16_t candidate = static_cast<int16_t>((lane - 1 + k) % 10 + 1);
-        if (game.laneFull[candidate] != 1) return candidate;
-    }
-    return 0;
-}
-
 void eraseCatcher() { drawSprite(tables.catcherX[game.catcherLane], catcherY, sprites.catcherBlank); }
 
 void drawCatcher() { drawSprite(tables.catcherX[game.catcherLane], catcherY, sprites.catcherSprite); }

@@ -11,16 +11,6 @@ namespace {
 // practically impossible, but it must end).
 constexpr int laneDrawLimit = 1000;
 
-// The first lane that is not full, counting on from `lane` round to lane 1; 0 when every
-// lane is flagged full.
-int16_t nextOpenLane(int16_t lane) {
-    for (int k = 0; k < 10; k++) {
-        int16_t candidate = static_cast<int16_t>((lane - 1 + k) % 10 + 1);
-        if (game.laneFull[candidate] != 1) return candidate;
-    }
-    return 0;
-}
-
 int countFullLanes() {
     int full = 0;
     for (int i = 1; i <= 10; i++) {
