@@ -10,6 +10,7 @@ set(TILTBLOX_DATA_INSTALL_DIR "${CMAKE_INSTALL_DATADIR}/tiltblox")
 
 # ---------------------------------------------------------------- the icons, drawn at build time
 add_executable(tiltblox-iconart tools/iconart.cpp)
+target_link_libraries(tiltblox-iconart PRIVATE tiltblox_headless)
 set(TILTBLOX_ICON_DIR ${CMAKE_BINARY_DIR}/icons)
 set(TILTBLOX_ICONS "")
 foreach(size ${TILTBLOX_ICON_SIZES})

@@ -58,5 +58,9 @@ bool graphicsOpen();
 // Writes a page as an 8-bit PNG with the exact EGA palette.
 bool writePagePng(int page, const std::string& path);
 bool writeIndexedPng(const uint8_t* pixels, int width, int height, const std::string& path);
+// The same with a palette of its own (0xRRGGBB, up to 256 colours), optionally with one
+// fully transparent index (-1 for none).
+bool writePalettePng(const uint8_t* pixels, int width, int height, const uint32_t* palette, int colours,
+                     int transparentIndex, const std::string& path);
 
 }  // namespace tiltblox::headless

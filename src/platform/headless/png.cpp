@@ -172,8 +172,9 @@ Bytes zlibStream(const Bytes& data) {
 
 }  // namespace
 
-bool writeIndexedPng(const uint8_t* pixels, int width, int height, const std::string& path) {
-    if (pixels == nullptr || width <= 0 || height <= 0) return false;
+bool writePalettePng(const uint8_t* pixels, int width, int height, const uint32_t* palette, int colours,
+                     int transparentIndex, const std::string& path) {
+    if (pixels == nullptr || width <= 0 || height <= 0 || colours < 1 || colours > 256) return false;
     Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
     Bytes header;
@@ -182,20 +183,25 @@ bool writeIndexedPng(const uint8_t* pixels, int width, int height, const std::st
     header.insert(header.end(), {8, 3, 0, 0, 0});  // 8 bits, palette, deflate, no filter, no interlace
     putChunk(png, "IHDR", header);
 
-    Bytes palette;
-    for (uint32_t colour : egaPalette) {
-        palette.push_back(static_cast<uint8_t>(colour >> 16));
-        palette.push_back(static_cast<uint8_t>(colour >> 8));
-        palette.push_back(static_cast<uint8_t>(colour));
+    Bytes rgb;
+    for (int c = 0; c < colours; c++) {
+        rgb.push_back(static_cast<uint8_t>(palette[c] >> 16));
+        rgb.push_back(static_cast<uint8_t>(palette[c] >> 8));
+        rgb.push_back(static_cast<uint8_t>(palette[c]));
     }
-    putChunk(png, "PLTE", palette);
+    putChunk(png, "PLTE", rgb);
+    if (transparentIndex >= 0 && transparentIndex < colours) {
+        Bytes alpha(static_cast<size_t>(transparentIndex) + 1, 255);
+        alpha.back() = 0;
+        putChunk(png, "tRNS", alpha);
+    }
 
     Bytes raw;
     raw.reserve(static_cast<size_t>(width + 1) * static_cast<size_t>(height));
     for (int y = 0; y < height; y++) {
         raw.push_back(0);  // no filter
         const uint8_t* row = pixels + static_cast<size_t>(y) * static_cast<size_t>(width);
-        for (int x = 0; x < width; x++) raw.push_back(row[x] & 15);
+        for (int x = 0; x < width; x++) raw.push_back(row[x] < colours ? row[x] : 0);
     }
     putChunk(png, "IDAT", zlibStream(raw));
     putChunk(png, "IEND", Bytes{});
@@ -205,6 +211,10 @@ bool writeIndexedPng(const uint8_t* pixels, int width, int height, const std::st
     bool ok = std::fwrite(png.data(), 1, png.size(), file) == png.size();
     ok = std::fclose(file) == 0 && ok;
     return ok;
+}
+
+bool writeIndexedPng(const uint8_t* pixels, int width, int height, const std::string& path) {
+    return writePalettePng(pixels, width, height, egaPalette, 16, -1, path);
 }
 
 bool writePagePng(int page, const std::string& path) {
