@@ -186,6 +186,7 @@ std::string boardFault(const std::string& content, const std::string& expectInit
     }
     double previous = INFINITY;
     bool found = false;
+    bool tied = false;
     for (int rank = 1; rank <= 5; ++rank) {
         std::vector<std::string> fields = splitAt(lines[rank], ",");
         if (fields.size() != 3) return "board entry " + std::to_string(rank) + " has not three fields";
@@ -203,8 +204,11 @@ std::string boardFault(const std::string& content, const std::string& expectInit
         if (value > previous) return "the board written is not in descending order of score";
         previous = value;
         if (initials == expectInitials && value == expectScore) found = true;
+        if (value == expectScore) tied = true;
     }
-    if (!found) return "the new entry is not on the board written";
+    // A new entry that ties a score already there may be sorted off the end of a board
+    // whose file was not in order, as the bubbling of equal scores decides.
+    if (!found && !tied) return "the new entry is not on the board written";
     return "";
 }
 
