@@ -249,6 +249,10 @@ void enterInitials() {
     boardValue[6] = game.score;
     boardInitials[6] = initials;
     boardLevel[6] = numberToText(static_cast<int>(game.level));
+    // Score texts travel with their entries: a score read from the board is written back as
+    // it was read, so that even one too long for the number form stays readable.
+    boardScore[6] = numberToText(game.score);
+    STRIP(boardScore[6]);
 
     // Bubbles the best score up to each rank in turn; equal neighbours swap too, which
     // decides where a tie lands.
@@ -258,12 +262,9 @@ void enterInitials() {
                 std::swap(boardValue[i - 1], boardValue[i]);
                 std::swap(boardLevel[i - 1], boardLevel[i]);
                 std::swap(boardInitials[i - 1], boardInitials[i]);
+                std::swap(boardScore[i - 1], boardScore[i]);
             }
         }
-    }
-    for (int i = 1; i <= 5; ++i) {
-        boardScore[i] = numberToText(boardValue[i]);
-        STRIP(boardScore[i]);
     }
 
     // A board that cannot be written is still shown, from memory, with the new entry.
