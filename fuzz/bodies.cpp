@@ -166,14 +166,6 @@ std::vector<std::string> splitAt(const std::string& text, const std::string& sep
     }
 }
 
-// Faults already reported can be let through while they are open, so that a long fuzzing
-// run can look for others: TILTBLOX_FUZZ_KNOWN_FAULTS names them, separated by commas.
-// long-board-scores: a 16-digit score read from a board comes back written as "1D+16".
-bool knownFault(const char* name) {
-    static const char* const known = std::getenv("TILTBLOX_FUZZ_KNOWN_FAULTS");
-    return known != nullptr && std::strstr(known, name) != nullptr;
-}
-
 // Checks a board file as the game writes it: a header of four numbers and five entries of
 // initials, level and score, scores in descending order. Answers what is wrong, or "".
 std::string boardFault(const std::string& content, const std::string& expectInitials, double expectScore) {
@@ -196,11 +188,8 @@ std::string boardFault(const std::string& content, const std::string& expectInit
         if (initials.empty() || initials.size() > 3) return "board entry " + std::to_string(rank) + " has no initials or more than 3";
         if (!level.empty() && level[0] == ' ') level.erase(0, 1);
         if (!digitsOnly(level)) return "board entry " + std::to_string(rank) + " has a level that is not a number";
-        if (!digitsOnly(score) && !(knownFault("long-board-scores") && score.find("D+") != std::string::npos))
-            return "board entry " + std::to_string(rank) + " has a score that is not a number: " + score;
-        std::string number = score;
-        if (const size_t d = number.find('D'); d != std::string::npos) number[d] = 'E';
-        const double value = std::strtod(number.c_str(), nullptr);
+        if (!digitsOnly(score)) return "board entry " + std::to_string(rank) + " has a score that is not a number: " + score;
+        const double value = std::strtod(score.c_str(), nullptr);
         if (value > previous) return "the board written is not in descending order of score";
         previous = value;
         if (initials == expectInitials && value == expectScore) found = true;

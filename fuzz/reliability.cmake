@@ -16,13 +16,16 @@ target_compile_definitions(tiltblox-soak PRIVATE TILTBLOX_PICTURE_DIR="${CMAKE_B
 add_dependencies(tiltblox-soak pictures)
 
 if(TILTBLOX_FUZZ)
-  # Coverage guidance only where input is read: the checking code and the drawing of text
-  # and sprites (which no input steers) keep the sanitizers but not the fuzzer's probes.
+  # Coverage guidance only where input is read: the checking code and the sound queue keep
+  # the sanitizers but not the fuzzer's probes; the drawing of text and sprites, which no
+  # input steers and which the sanitizer build of the tests covers, runs plain, for speed.
   set_source_files_properties(
     ${CMAKE_SOURCE_DIR}/fuzz/bodies.cpp ${CMAKE_SOURCE_DIR}/fuzz/reference.cpp
-    ${CMAKE_SOURCE_DIR}/src/platform/text.cpp ${CMAKE_SOURCE_DIR}/src/platform/raster.cpp
     ${CMAKE_SOURCE_DIR}/src/platform/sound.cpp
     PROPERTIES COMPILE_OPTIONS -fno-sanitize=fuzzer-no-link)
+  set_source_files_properties(
+    ${CMAKE_SOURCE_DIR}/src/platform/text.cpp ${CMAKE_SOURCE_DIR}/src/platform/raster.cpp
+    PROPERTIES COMPILE_OPTIONS -fno-sanitize=all)
   foreach(target picture savedgame scoreboard keyscript)
     add_executable(fuzz-${target} ${CMAKE_SOURCE_DIR}/fuzz/${target}_fuzz.cpp)
     target_link_libraries(fuzz-${target} PRIVATE tiltblox_fuzz_bodies)

@@ -146,6 +146,7 @@ def score_boards():
         "full.scr": board(full),
         "ties.scr": board([("AAA", "4", "100"), ("BBB", "3", "50"), ("CCC", "3", "50"), ("DDD", "2", "30"), ("EEE", "1", "30")]),
         "high-scores.scr": board([("ZZZ", "99", "9999999999999999")] * 5),
+        "long-scores-damaged-entry.scr": board([("ZZZ", "99", "9999999999999999")] * 4 + [("ZZZ", "99")]),
         "other-header.scr": board(full, header_fields=("7", "1", "2", "3")),
         "line-feeds-only.scr": board(full, end=b"\n"),
         "missing-entry.scr": board(full[:3]),
