@@ -1,4 +1,4 @@
-// present_bench.cpp - the cost of turning a page into window pixels: whole, and a few rows.
+// present_bench.cpp - the cost of turning a page into the window's sharp-scaled picture: whole, and a few rows.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -15,7 +15,6 @@ namespace {
 struct Frame {
     std::vector<uint8_t> page;
     uint32_t palette[16];
-    std::vector<uint32_t> pixels;
 };
 
 const Frame& gamePicture() {
@@ -25,55 +24,71 @@ const Frame& gamePicture() {
         if (chdir(TILTBLOX_PICTURE_DIR) == 0) loadPicture("TILTBLOX.OV0", 0, 0);
         frame.page.assign(pagePixels(0), pagePixels(0) + pagePixelCount);
         sdl::argbPalette(egaPalette, frame.palette);
-        frame.pixels.assign(pagePixelCount, 0);
     }
     return frame;
 }
 
-void convertWholePage(benchmark::State& state) {
-    Frame frame = gamePicture();
+// Window pictures of the sizes a desktop gives: 1152 x 864 (the bench window), exactly twice
+// the page (1280 x 700) and a full-screen 1440 x 1080.
+void scaledSize(const benchmark::State& state, int& width, int& height) {
+    width = static_cast<int>(state.range(0));
+    height = static_cast<int>(state.range(1));
+}
+
+// The whole picture, as after a page switch or a new window size.
+void scaleWholePage(benchmark::State& state) {
+    const Frame& frame = gamePicture();
+    int width = 0, height = 0;
+    scaledSize(state, width, height);
+    sdl::PageScaling scaling;
+    sdl::planScaling(scaling, width, height, frame.palette);
+    std::vector<uint32_t> out(static_cast<size_t>(width) * height);
     for (auto _ : state) {
-        sdl::convertRows(frame.page.data(), frame.palette, frame.pixels.data(), 0, screenHeight - 1);
-        benchmark::DoNotOptimize(frame.pixels.data());
+        sdl::scaleRows(frame.page.data(), scaling, 0, height - 1, out.data(), width);
+        benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * pagePixelCount);
+    state.SetItemsProcessed(state.iterations() * width * height);
 }
-BENCHMARK(convertWholePage);
+BENCHMARK(scaleWholePage)->Args({1152, 864})->Args({1280, 700})->Args({1440, 1080});
 
 // A block one row further down the ramp: 20 rows differ from the last frame. The search
-// for them and their conversion, as each such frame costs.
-void convertAFewChangedRows(benchmark::State& state) {
-    Frame frame = gamePicture();
-    std::vector<uint8_t> before = frame.page;
+// for them, and the scaling of the window rows they show, as each such frame costs.
+void scaleAFewChangedRows(benchmark::State& state) {
+    const Frame& frame = gamePicture();
+    int width = 0, height = 0;
+    scaledSize(state, width, height);
+    sdl::PageScaling scaling;
+    sdl::planScaling(scaling, width, height, frame.palette);
+    std::vector<uint32_t> out(static_cast<size_t>(width) * height);
+    std::vector<uint8_t> now = frame.page;
     for (int y = 150; y < 170; ++y)
-        for (int x = 300; x < 340; ++x) frame.page[y * screenWidth + x] ^= 5;
-    int first = 0, last = 0;
+        for (int x = 300; x < 340; ++x) now[y * screenWidth + x] ^= 5;
+    int first = 0, last = 0, top = 0, bottom = 0;
     for (auto _ : state) {
-        if (sdl::changedRows(frame.page.data(), before.data(), screenHeight, first, last))
-            sdl::convertRows(frame.page.data(), frame.palette, frame.pixels.data(), first, last);
-        benchmark::DoNotOptimize(frame.pixels.data());
+        if (sdl::changedRows(now.data(), frame.page.data(), screenHeight, first, last) &&
+            sdl::scaledRowsOf(scaling, first, last, top, bottom))
+            sdl::scaleRows(now.data(), scaling, top, bottom, out.data() + static_cast<size_t>(top) * width, width);
+        benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
-    state.counters["rows"] = last - first + 1;
+    state.counters["rows"] = bottom - top + 1;
 }
-BENCHMARK(convertAFewChangedRows);
+BENCHMARK(scaleAFewChangedRows)->Args({1152, 864})->Args({1280, 700})->Args({1440, 1080});
 
-// The converted page enlarged by whole pixels for a window of about 1152 x 864 (two across,
-// three down): whole, as after a page switch, and the 20 rows of a moving block.
-void enlargeRowsForTheWindow(benchmark::State& state) {
-    Frame frame = gamePicture();
-    sdl::convertRows(frame.page.data(), frame.palette, frame.pixels.data(), 0, screenHeight - 1);
-    std::vector<uint32_t> enlarged(static_cast<size_t>(pagePixelCount) * 6);
-    const int rows = static_cast<int>(state.range(0));
+// The tables made again for a new window size.
+void planForANewSize(benchmark::State& state) {
+    const Frame& frame = gamePicture();
+    int width = 0, height = 0;
+    scaledSize(state, width, height);
+    sdl::PageScaling scaling;
     for (auto _ : state) {
-        sdl::enlargeRows(frame.pixels.data(), 150, 150 + rows - 1, 2, 3, enlarged.data());
-        benchmark::DoNotOptimize(enlarged.data());
-        benchmark::ClobberMemory();
+        sdl::planScaling(scaling, width, height, frame.palette);
+        benchmark::DoNotOptimize(scaling.blends.data());
     }
-    state.counters["rows"] = rows;
+    state.counters["tables"] = static_cast<double>(scaling.blends.size() / 256);
 }
-BENCHMARK(enlargeRowsForTheWindow)->Arg(20)->Arg(200);
+BENCHMARK(planForANewSize)->Args({1152, 864})->Args({1440, 1080});
 
 // A page written again with what it held: the search finds nothing to convert.
 void searchAnUnchangedPage(benchmark::State& state) {

@@ -1,6 +1,9 @@
-// sdl_present_test.cpp - page indexes into window pixels, and the search for changed rows.
+// sdl_present_test.cpp - the page sharp-scaled into the window's picture, and the search for changed rows.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <random>
 #include <vector>
 
 #include "platform/platform.h"
@@ -8,6 +11,36 @@
 
 namespace tiltblox {
 namespace {
+
+struct Size {
+    int width, height;
+};
+
+// Window areas of many kinds: smaller than the page, between one and two times, exact
+// multiples across, down or both, and large.
+const Size sizes[] = {{320, 240}, {640, 350}, {800, 600}, {1000, 750}, {1152, 864},
+                      {1280, 700}, {1280, 960}, {1440, 1080}, {1920, 1050}, {1921, 1441}};
+
+std::vector<uint8_t> randomPage(unsigned seed) {
+    std::mt19937 random(seed);
+    std::vector<uint8_t> page(pagePixelCount);
+    for (uint8_t& pixel : page) pixel = static_cast<uint8_t>(random() % 16);
+    return page;
+}
+
+std::vector<uint32_t> scaleWhole(const std::vector<uint8_t>& page, sdl::PageScaling& scaling) {
+    std::vector<uint32_t> out(static_cast<size_t>(scaling.width) * scaling.height, 0x12345678u);
+    sdl::scaleRows(page.data(), scaling, 0, scaling.height - 1, out.data(), scaling.width);
+    return out;
+}
+
+const uint32_t* argb() {
+    static uint32_t palette[16];
+    sdl::argbPalette(egaPalette, palette);
+    return palette;
+}
+
+int channel(uint32_t pixel, int shift) { return static_cast<int>((pixel >> shift) & 0xFF); }
 
 TEST(SdlPresentTest, ChangedRowsSpanTheFirstToTheLastDifference) {
     std::vector<uint8_t> before(pagePixelCount, 1), now(pagePixelCount, 1);
@@ -27,22 +60,172 @@ TEST(SdlPresentTest, ChangedRowsSpanTheFirstToTheLastDifference) {
     EXPECT_EQ(last, screenHeight - 1);
 }
 
-TEST(SdlPresentTest, RowsConvertToThePaletteAndNothingElseIsTouched) {
-    uint32_t palette[16];
-    sdl::argbPalette(egaPalette, palette);
+TEST(SdlPresentTest, PaletteIsOpaqueArgb) {
+    const uint32_t* palette = argb();
     EXPECT_EQ(palette[0], 0xFF000000u);
     EXPECT_EQ(palette[9], 0xFF5555FFu);
     EXPECT_EQ(palette[14], 0xFFFFFF55u);
+}
 
-    std::vector<uint8_t> page(pagePixelCount);
-    for (int i = 0; i < pagePixelCount; ++i) page[i] = static_cast<uint8_t>(i % 16);
-    std::vector<uint32_t> pixels(pagePixelCount, 0x12345678u);
-    sdl::convertRows(page.data(), palette, pixels.data(), 10, 12);
-    for (int y = 0; y < screenHeight; ++y) {
-        for (int x = 0; x < screenWidth; ++x) {
-            const int i = y * screenWidth + x;
-            const uint32_t expected = (y >= 10 && y <= 12) ? palette[page[i]] : 0x12345678u;
-            ASSERT_EQ(pixels[i], expected) << x << "," << y;
+// A whole multiple of the page in both directions is plain pixel doubling.
+TEST(SdlPresentTest, WholeMultiplesAreNearestPixel) {
+    const std::vector<uint8_t> page = randomPage(1);
+    for (Size size : {Size{640, 350}, Size{1280, 700}, Size{1920, 1050}, Size{640, 1050}, Size{2560, 700}}) {
+        sdl::PageScaling scaling;
+        sdl::planScaling(scaling, size.width, size.height, argb());
+        const std::vector<uint32_t> out = scaleWhole(page, scaling);
+        const int across = size.width / screenWidth;
+        const int down = size.height / screenHeight;
+        for (int y = 0; y < size.height; ++y)
+            for (int x = 0; x < size.width; ++x)
+                ASSERT_EQ(out[static_cast<size_t>(y) * size.width + x],
+                          argb()[page[(y / down) * screenWidth + x / across]])
+                    << size.width << "x" << size.height << " at " << x << "," << y;
+    }
+}
+
+// One axis of a filtered reduction of the page enlarged by whole pixels: for output pixel i
+// the two enlarged pixels around its centre, as page pixels, and the second one's weight.
+void filterTaps(int i, int count, int pageSize, int& first, int& second, double& weight) {
+    const int factor = std::max(1, (count + pageSize - 1) / pageSize);
+    const int enlarged = pageSize * factor;
+    const double at = (i + 0.5) * enlarged / count - 0.5;
+    int lower = static_cast<int>(std::floor(at));
+    weight = at - lower;
+    lower = std::clamp(lower, 0, enlarged - 1);
+    const int upper = std::min(lower + 1, enlarged - 1);
+    first = lower / factor;
+    second = upper / factor;
+}
+
+// The picture is what a smooth reduction of the page enlarged by whole pixels shows: within
+// a step of rounding at blend edges, and the exact palette colour wherever the filter meets
+// one page pixel only.
+TEST(SdlPresentTest, ScaledPictureIsTheSmoothReductionOfTheEnlargedPage) {
+    const std::vector<uint8_t> page = randomPage(2);
+    for (Size size : sizes) {
+        sdl::PageScaling scaling;
+        sdl::planScaling(scaling, size.width, size.height, argb());
+        const std::vector<uint32_t> out = scaleWhole(page, scaling);
+        int exact = 0;
+        for (int y = 0; y < size.height; ++y) {
+            int top = 0, bottom = 0;
+            double down = 0;
+            filterTaps(y, size.height, screenHeight, top, bottom, down);
+            for (int x = 0; x < size.width; ++x) {
+                int left = 0, right = 0;
+                double across = 0;
+                filterTaps(x, size.width, screenWidth, left, right, across);
+                const uint8_t taps[4] = {page[top * screenWidth + left], page[top * screenWidth + right],
+                                         page[bottom * screenWidth + left], page[bottom * screenWidth + right]};
+                const double weights[4] = {(1 - across) * (1 - down), across * (1 - down), (1 - across) * down,
+                                           across * down};
+                const uint32_t got = out[static_cast<size_t>(y) * size.width + x];
+                bool oneColour = true;
+                for (int k = 1; k < 4; ++k) oneColour = oneColour && (taps[k] == taps[0] || weights[k] == 0);
+                if (oneColour) {
+                    ASSERT_EQ(got, argb()[taps[0]]) << size.width << "x" << size.height << " at " << x << "," << y;
+                    ++exact;
+                    continue;
+                }
+                ASSERT_EQ(got >> 24, 0xFFu);
+                for (int shift : {0, 8, 16}) {
+                    double expected = 0;
+                    for (int k = 0; k < 4; ++k) expected += weights[k] * channel(argb()[taps[k]], shift);
+                    ASSERT_LE(std::abs(channel(got, shift) - expected), 2.0)
+                        << size.width << "x" << size.height << " at " << x << "," << y;
+                }
+            }
+        }
+        // Sharp: at the page's size or larger, much of the picture is plain page pixels.
+        if (size.width >= screenWidth && size.height >= screenHeight) {
+            EXPECT_GT(exact, size.width * size.height / 5) << size.width << "x" << size.height;
+        }
+    }
+}
+
+// Crisp at any size: across an edge between two page pixels the picture steps through at
+// most one blended pixel, and a wide area of one colour keeps that exact colour.
+TEST(SdlPresentTest, EdgesBlendOverOnePixelAtMost) {
+    std::vector<uint8_t> page(pagePixelCount, 1);
+    for (int y = 100; y < 200; ++y)
+        for (int x = 200; x < 400; ++x) page[y * screenWidth + x] = 14;
+    for (Size size : sizes) {
+        sdl::PageScaling scaling;
+        sdl::planScaling(scaling, size.width, size.height, argb());
+        const std::vector<uint32_t> out = scaleWhole(page, scaling);
+        const int y = size.height * 150 / 350;
+        int blended = 0;
+        for (int x = 0; x < size.width; ++x) {
+            const uint32_t pixel = out[static_cast<size_t>(y) * size.width + x];
+            if (pixel != argb()[1] && pixel != argb()[14]) ++blended;
+        }
+        EXPECT_LE(blended, 2) << size.width << "x" << size.height;
+        const int x = size.width * 300 / 640;
+        blended = 0;
+        for (int row = 0; row < size.height; ++row) {
+            const uint32_t pixel = out[static_cast<size_t>(row) * size.width + x];
+            if (pixel != argb()[1] && pixel != argb()[14]) ++blended;
+        }
+        EXPECT_LE(blended, 2) << size.width << "x" << size.height;
+        EXPECT_EQ(out[static_cast<size_t>(y) * size.width + x], argb()[14]);
+        EXPECT_EQ(out[0], argb()[1]);
+        EXPECT_EQ(out.back(), argb()[1]);
+    }
+}
+
+// A frame scales only the window rows that show changed page rows; the picture is then the
+// same as when every row is scaled afresh.
+TEST(SdlPresentTest, ScalingChangedRowsOnlyGivesTheWholePicture) {
+    struct Change {
+        int x1, y1, x2, y2;
+    };
+    const Change changes[] = {{300, 150, 339, 169}, {0, 0, 639, 0}, {0, 349, 0, 349}, {639, 0, 639, 349},
+                              {10, 174, 10, 174}, {0, 0, 639, 349}};
+    const std::vector<uint8_t> before = randomPage(3);
+    for (Size size : sizes) {
+        for (const Change& change : changes) {
+            sdl::PageScaling scaling;
+            sdl::planScaling(scaling, size.width, size.height, argb());
+            std::vector<uint32_t> shown = scaleWhole(before, scaling);
+            std::vector<uint8_t> now = before;
+            for (int y = change.y1; y <= change.y2; ++y)
+                for (int x = change.x1; x <= change.x2; ++x) now[y * screenWidth + x] ^= 9;
+            int first = 0, last = 0, top = 0, bottom = 0;
+            ASSERT_TRUE(sdl::changedRows(now.data(), before.data(), screenHeight, first, last));
+            if (sdl::scaledRowsOf(scaling, first, last, top, bottom)) {
+                ASSERT_LE(0, top);
+                ASSERT_LE(top, bottom);
+                ASSERT_LT(bottom, size.height);
+                sdl::scaleRows(now.data(), scaling, top, bottom, shown.data() + static_cast<size_t>(top) * size.width,
+                               size.width);
+            }
+            EXPECT_EQ(shown, scaleWhole(now, scaling))
+                << size.width << "x" << size.height << " rows " << change.y1 << ".." << change.y2;
+        }
+    }
+}
+
+// The tables follow the window: planned again for a new size, the picture is as if planned
+// for that size alone, and rows land `pitch` pixels apart in a wider texture.
+TEST(SdlPresentTest, PlanningAgainAndAWiderPitchGiveTheSamePicture) {
+    const std::vector<uint8_t> page = randomPage(4);
+    sdl::PageScaling reused;
+    sdl::planScaling(reused, 1440, 1080, argb());
+    scaleWhole(page, reused);
+    sdl::planScaling(reused, 1000, 750, argb());
+    sdl::PageScaling fresh;
+    sdl::planScaling(fresh, 1000, 750, argb());
+    const std::vector<uint32_t> expected = scaleWhole(page, fresh);
+    EXPECT_EQ(scaleWhole(page, reused), expected);
+
+    const int pitch = 1024;
+    std::vector<uint32_t> wide(static_cast<size_t>(pitch) * 750, 0x12345678u);
+    sdl::scaleRows(page.data(), reused, 0, 749, wide.data(), pitch);
+    for (int y = 0; y < 750; ++y) {
+        for (int x = 0; x < pitch; ++x) {
+            const uint32_t want = x < 1000 ? expected[static_cast<size_t>(y) * 1000 + x] : 0x12345678u;
+            ASSERT_EQ(wide[static_cast<size_t>(y) * pitch + x], want) << x << "," << y;
         }
     }
 }

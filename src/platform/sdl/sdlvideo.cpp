@@ -22,20 +22,20 @@ struct Video {
     int canOpen = -1;  // -1 not yet tried
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
-    // The picture enlarged by whole pixels in each direction, smoothly reduced to the window.
+    // The picture as the window shows it, sharp-scaled to the size of its area and copied to
+    // the window pixel for pixel.
     SDL_Texture* texture = nullptr;
-    int across = 0;                  // its enlargement, 0 when there is no texture
-    int down = 0;
+    int textureWidth = 0;            // its size, 0 when there is no texture
+    int textureHeight = 0;
     bool textureFilled = false;      // the texture holds the whole picture
+    PageScaling scaling;             // how the picture is scaled to the texture
     int maxTextureWidth = 0;
     int maxTextureHeight = 0;
     bool graphics = false;
     bool fullScreen = false;
     uint32_t palette[16] = {};
     std::vector<uint8_t> indexes;    // the picture the window shows, as colour indexes
-    std::vector<uint32_t> pixels;    // the same as 32-bit pixels, 640 x 350
-    std::vector<uint32_t> enlarged;  // and enlarged, as in the texture
-    bool pixelsFilled = false;       // indexes and pixels hold a whole picture
+    bool indexesFilled = false;      // indexes hold a whole picture
     int source = -1;                 // what the last frame showed: page 0, 1 or the text screen
     uint64_t generation = 0;         // and its generation then
     bool repaint = false;            // the window needs the same frame drawn again
@@ -59,7 +59,7 @@ const uint8_t* currentPicture(int& source, uint64_t& generation) {
 void destroyTexture() {
     if (video.texture) SDL_DestroyTexture(video.texture);
     video.texture = nullptr;
-    video.across = video.down = 0;
+    video.textureWidth = video.textureHeight = 0;
     video.textureFilled = false;
 }
 
@@ -105,8 +105,7 @@ bool createWindow() {
     SDL_StopTextInput();  // keys are read as key presses; no input method in between
     argbPalette(egaPalette, video.palette);
     video.indexes.assign(pagePixelCount, 0);
-    video.pixels.assign(pagePixelCount, 0);
-    video.pixelsFilled = false;
+    video.indexesFilled = false;
     readRefreshRate();
     video.fullScreen = false;
     video.presentedOnce = false;
@@ -133,55 +132,63 @@ bool pictureArea(SDL_Rect& area) {
     return true;
 }
 
-// The texture is the picture enlarged by whole pixels to at least the size of the area, so
-// that the smooth reduction to the area keeps every pixel crisp and the rows even.
+// The texture is the size of the area, so that it is copied to the window unscaled: the
+// picture is sharp-scaled into it here, a few rows each frame. Only when the area is larger
+// than a texture may be does the renderer enlarge it further.
 void fitTexture(const SDL_Rect& area) {
-    int across = std::max(1, (area.w + screenWidth - 1) / screenWidth);
-    int down = std::max(1, (area.h + screenHeight - 1) / screenHeight);
-    across = std::max(1, std::min(across, video.maxTextureWidth / screenWidth));
-    down = std::max(1, std::min(down, video.maxTextureHeight / screenHeight));
-    if (video.texture && across == video.across && down == video.down) return;
+    int width = std::min(area.w, video.maxTextureWidth);
+    int height = std::min(area.h, video.maxTextureHeight);
+    if (video.texture && width == video.textureWidth && height == video.textureHeight) return;
     destroyTexture();
     video.texture = SDL_CreateTexture(video.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                      across * screenWidth, down * screenHeight);
+                                      width, height);
     if (!video.texture) {
-        across = down = 1;
+        width = screenWidth;
+        height = screenHeight;
         video.texture = SDL_CreateTexture(video.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                          screenWidth, screenHeight);
+                                          width, height);
         if (!video.texture) return;
     }
-    SDL_SetTextureScaleMode(video.texture, SDL_ScaleModeLinear);
-    video.across = across;
-    video.down = down;
-    video.enlarged.assign(static_cast<size_t>(pagePixelCount) * across * down, 0);
+    const bool unscaled = width == area.w && height == area.h;
+    SDL_SetTextureScaleMode(video.texture, unscaled ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    video.textureWidth = width;
+    video.textureHeight = height;
+    planScaling(video.scaling, width, height, video.palette);
 }
 
-// Rows first..last of the pixels into the texture.
-void uploadRows(int first, int last) {
-    if (!video.texture) return;
-    enlargeRows(video.pixels.data(), first, last, video.across, video.down, video.enlarged.data());
-    const int width = screenWidth * video.across;
-    SDL_Rect rows{0, first * video.down, width, (last - first + 1) * video.down};
-    SDL_UpdateTexture(video.texture, &rows, video.enlarged.data() + static_cast<size_t>(rows.y) * width,
-                      width * static_cast<int>(sizeof(uint32_t)));
+// The texture rows that show page rows first..last, scaled afresh; false when the texture
+// could not be written.
+bool uploadRows(int first, int last) {
+    int top = 0;
+    int bottom = 0;
+    if (!scaledRowsOf(video.scaling, first, last, top, bottom)) return true;
+    SDL_Rect rows{0, top, video.textureWidth, bottom - top + 1};
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(video.texture, &rows, &pixels, &pitch) != 0) return false;
+    scaleRows(video.indexes.data(), video.scaling, top, bottom, static_cast<uint32_t*>(pixels),
+              pitch / static_cast<int>(sizeof(uint32_t)));
+    SDL_UnlockTexture(video.texture);
+    return true;
 }
 
-// Brings pixels and texture up to date with the picture, converting changed rows only.
+// Brings the indexes and the texture up to date with the picture, scaling changed rows only.
 void updatePicture(const uint8_t* picture) {
     int first = 0;
     int last = screenHeight - 1;
-    if (!video.pixelsFilled || changedRows(picture, video.indexes.data(), screenHeight, first, last)) {
+    const bool changed =
+        !video.indexesFilled || changedRows(picture, video.indexes.data(), screenHeight, first, last);
+    if (changed) {
         const size_t offset = static_cast<size_t>(first) * screenWidth;
         std::memcpy(video.indexes.data() + offset, picture + offset,
                     static_cast<size_t>(last - first + 1) * screenWidth);
-        convertRows(picture, video.palette, video.pixels.data(), first, last);
-        video.pixelsFilled = true;
-        if (video.textureFilled) uploadRows(first, last);
+        video.indexesFilled = true;
     }
-    if (!video.textureFilled) {
-        uploadRows(0, screenHeight - 1);
-        video.textureFilled = video.texture != nullptr;
-    }
+    if (!video.texture) return;
+    if (!video.textureFilled)
+        video.textureFilled = uploadRows(0, screenHeight - 1);
+    else if (changed && !uploadRows(first, last))
+        video.textureFilled = false;
 }
 
 void drawFrame(const uint8_t* picture) {
