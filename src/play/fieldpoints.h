@@ -7,7 +7,7 @@
 namespace tiltblox {
 
 // Paint points of the ramp cells, per lane 1..10 and row 1..8, as (x, y).
-constexpr int16_t rampPoints[10][8][2] = {
+inline constexpr int16_t rampPoints[10][8][2] = {
     {{98, 13}, {90, 19}, {79, 26}, {71, 33}, {60, 40}, {48, 48}, {33, 58}, {29, 69}},
     {{126, 13}, {120, 19}, {113, 26}, {104, 33}, {98, 40}, {88, 48}, {80, 59}, {74, 71}},
     {{158, 13}, {153, 19}, {149, 26}, {145, 32}, {138, 40}, {136, 48}, {128, 58}, {125, 69}},
@@ -21,7 +21,7 @@ constexpr int16_t rampPoints[10][8][2] = {
 };
 
 // Paint points of the chute cells, per lane 1..10 and cell 1..4 (cell 1 at the top).
-constexpr int16_t chutePoints[10][4][2] = {
+inline constexpr int16_t chutePoints[10][4][2] = {
     {{138, 106}, {179, 117}, {221, 130}, {262, 142}},
     {{180, 106}, {219, 117}, {263, 130}, {300, 142}},
     {{223, 106}, {261, 117}, {301, 130}, {338, 141}},
@@ -34,7 +34,7 @@ constexpr int16_t chutePoints[10][4][2] = {
     {{511, 106}, {540, 117}, {570, 130}, {603, 141}},
 };
 
-constexpr int16_t sideFaceRows[10] = {151, 172, 190, 208, 228, 248, 268, 288, 306, 320};
-constexpr int16_t catcherColumns[10] = {10, 60, 108, 156, 199, 239, 282, 328, 372, 414};
-constexpr int16_t heldBlockColumns[10] = {104, 148, 190, 234, 276, 317, 357, 399, 441, 481};
+inline constexpr int16_t sideFaceRows[10] = {151, 172, 190, 208, 228, 248, 268, 288, 306, 320};
+inline constexpr int16_t catcherColumns[10] = {10, 60, 108, 156, 199, 239, 282, 328, 372, 414};
+inline constexpr int16_t heldBlockColumns[10] = {104, 148, 190, 234, 276, 317, 357, 399, 441, 481};
 }  // namespace tiltblox
