@@ -127,6 +127,19 @@ TEST(StartUp, ASavedGameBringsUpTheOfferOnTheTitle) {
     EXPECT_TRUE(test::textShownInCell(1, "   <L>OAD    <D>ONT LOAD ", 18, 2, 11, 1));
 }
 
+TEST(StartUp, TemporariesOfAnInterruptedWriteAreRemovedAndNothingElse) {
+    test::ScratchFolder folder;
+    writeBytes(savedGameFile, " 4 \r\n 2730 \r\n 0 \r\n");
+    const char* const leftovers[] = {"TILTBLOX.SAV.tmp4242.1", "TILTBLOX.SCR.tmp17.23", "TILTTEMP.tmp1.1"};
+    const char* const others[] = {"TILTBLOX.SAV.tmp", "TILTBLOX.SAV.tmp12", "TILTBLOX.SAV.tmp1.2.bak", "NOTES.tmp1.1"};
+    for (const char* name : leftovers) writeBytes(name, "torn");
+    for (const char* name : others) writeBytes(name, "mine");
+    test::runProgram("");
+    for (const char* name : leftovers) EXPECT_FALSE(fs::exists(name)) << name;
+    for (const char* name : others) EXPECT_TRUE(fs::exists(name)) << name;
+    EXPECT_TRUE(fs::exists(savedGameFile));
+}
+
 TEST(StartUp, PlayFieldIsEmptyWithTheSpriteSheetBlankedAndTrophyPlacesMarked) {
     test::ScratchFolder folder;
     test::prepareGameScreen();

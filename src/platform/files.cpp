@@ -1,6 +1,7 @@
 // files.cpp - the small data files beside the program: existence, safe rewrite, field reading.
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -96,6 +97,30 @@ bool writeFileSafely(const std::string& name, const std::string& content) {
         if (result != 0 && !unsupported) return false;
     }
     return true;
+}
+
+void removeLeftoverTemporaries(const std::string& name) {
+    const std::string folder = folderOf(name);
+    const size_t slash = name.find_last_of('/');
+    const std::string prefix = (slash == std::string::npos ? name : name.substr(slash + 1)) + ".tmp";
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string entryName = entry->d_name;
+        if (entryName.compare(0, prefix.size(), prefix) != 0) continue;
+        // Only our own pattern: the prefix, digits, a point, digits.
+        const std::string rest = entryName.substr(prefix.size());
+        const size_t point = rest.find('.');
+        const auto digits = [](const std::string& text) {
+            return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+        };
+        if (point == std::string::npos || !digits(rest.substr(0, point)) || !digits(rest.substr(point + 1))) {
+            continue;
+        }
+        const std::string path = (slash == std::string::npos ? std::string() : folder + "/") + entryName;
+        ::unlink(path.c_str());
+    }
+    ::closedir(dir);
 }
 
 bool readFileLimited(const std::string& name, std::string& content, size_t maxBytes) {

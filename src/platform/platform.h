@@ -134,6 +134,10 @@ std::string fileNumber(double number);  // a number item as written: number text
 // which case the old file is untouched and no temporary file is left.
 bool writeFileSafely(const std::string& name, const std::string& content);
 
+// Removes the temporary files that a write of `name` interrupted by a crash or a kill left
+// behind (only names of the form the safe write makes).
+void removeLeftoverTemporaries(const std::string& name);
+
 // Reads at most maxBytes; false when the file cannot be opened or is larger.
 bool readFileLimited(const std::string& name, std::string& content, size_t maxBytes);
 

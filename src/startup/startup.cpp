@@ -81,6 +81,9 @@ int programEntry() {
         return 1;
     }
 
+    // A write cut short by a crash or a kill may have left its temporary file behind.
+    for (const char* name : {savedGameFile, scoreBoardFile, restartMarkerFile}) removeLeftoverTemporaries(name);
+
     enterGraphicsMode();
     for (;;) {
         try {
