@@ -1,8 +1,11 @@
 // sdlvideo.cpp - the window: the shown page at 4:3, sharp-scaled, presented when it changes.
 #include <SDL.h>
+#include <SDL_opengl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/backend.h"
@@ -80,6 +83,45 @@ void readRefreshRate() {
     video.framePit = backend::pitHz / static_cast<uint64_t>(rate);
 }
 
+// Whether the renderer draws with an OpenGL that runs on the processor (Mesa's llvmpipe and
+// the like, where there is no graphics card): every frame then costs the processor a
+// window-sized draw, far more than the few changed rows of the picture.
+bool drawsWithProcessorGl(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return false;
+    if (!SDL_GL_GetCurrentContext()) return false;
+    using GetString = const GLubyte*(APIENTRY*)(GLenum);
+    void* symbol = SDL_GL_GetProcAddress("glGetString");
+    if (!symbol) return false;
+    GetString getString = nullptr;
+    std::memcpy(&getString, &symbol, sizeof getString);
+    const GLubyte* name = getString(GL_RENDERER);
+    if (!name) return false;
+    std::string drawer(reinterpret_cast<const char*>(name));
+    for (char& c : drawer) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* software : {"llvmpipe", "softpipe", "software", "swrast"})
+        if (drawer.find(software) != std::string::npos) return true;
+    return false;
+}
+
+// A renderer for the window: the graphics card's, with the frames at the display refresh.
+// Where that is OpenGL on the processor, SDL's own software renderer writes straight into
+// the window instead, which costs a copy of the picture a frame; unless the player chose a
+// renderer.
+SDL_Renderer* createRenderer(SDL_Window* window) {
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (renderer && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && drawsWithProcessorGl(renderer)) {
+        SDL_DestroyRenderer(renderer);
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer)
+            renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    }
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    return renderer;
+}
+
 bool createWindow() {
     int width = 0;
     int height = 0;
@@ -88,16 +130,14 @@ bool createWindow() {
                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!video.window) return false;
     SDL_SetWindowMinimumSize(video.window, 320, 240);
-    video.renderer = SDL_CreateRenderer(video.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!video.renderer) video.renderer = SDL_CreateRenderer(video.window, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (!video.renderer) video.renderer = SDL_CreateRenderer(video.window, -1, SDL_RENDERER_SOFTWARE);
+    video.renderer = createRenderer(video.window);
     if (!video.renderer) {
         SDL_DestroyWindow(video.window);
         video.window = nullptr;
         return false;
     }
     SDL_RendererInfo info;
-    video.maxTextureWidth = video.maxTextureHeight = 4096;
+    video.maxTextureWidth = video.maxTextureHeight = 16384;  // 0 below: no limit
     if (SDL_GetRendererInfo(video.renderer, &info) == 0) {
         if (info.max_texture_width > 0) video.maxTextureWidth = info.max_texture_width;
         if (info.max_texture_height > 0) video.maxTextureHeight = info.max_texture_height;
@@ -113,8 +153,8 @@ bool createWindow() {
 }
 
 // The 640 x 350 picture fills a 4:3 area as large as the window allows, in the middle,
-// black around it.
-bool pictureArea(SDL_Rect& area) {
+// black around it (`whole` when there is nothing around it).
+bool pictureArea(SDL_Rect& area, bool& whole) {
     int outputWidth = 0;
     int outputHeight = 0;
     if (SDL_GetRendererOutputSize(video.renderer, &outputWidth, &outputHeight) != 0 || outputWidth <= 0 ||
@@ -129,6 +169,7 @@ bool pictureArea(SDL_Rect& area) {
     }
     area.x = (outputWidth - area.w) / 2;
     area.y = (outputHeight - area.h) / 2;
+    whole = area.w == outputWidth && area.h == outputHeight;
     return true;
 }
 
@@ -140,13 +181,15 @@ void fitTexture(const SDL_Rect& area) {
     int height = std::min(area.h, video.maxTextureHeight);
     if (video.texture && width == video.textureWidth && height == video.textureHeight) return;
     destroyTexture();
-    video.texture = SDL_CreateTexture(video.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                      width, height);
+    // Opaque pixels in the window's own layout where it has the same bytes, so that a copy
+    // into a window of 32-bit pixels is a plain copy.
+    const Uint32 format =
+        SDL_GetWindowPixelFormat(video.window) == SDL_PIXELFORMAT_RGB888 ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888;
+    video.texture = SDL_CreateTexture(video.renderer, format, SDL_TEXTUREACCESS_STREAMING, width, height);
     if (!video.texture) {
         width = screenWidth;
         height = screenHeight;
-        video.texture = SDL_CreateTexture(video.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                          width, height);
+        video.texture = SDL_CreateTexture(video.renderer, format, SDL_TEXTUREACCESS_STREAMING, width, height);
         if (!video.texture) return;
     }
     const bool unscaled = width == area.w && height == area.h;
@@ -193,11 +236,14 @@ void updatePicture(const uint8_t* picture) {
 
 void drawFrame(const uint8_t* picture) {
     SDL_Rect area;
-    if (!pictureArea(area)) return;
+    bool whole = false;
+    if (!pictureArea(area, whole)) return;
     fitTexture(area);
     updatePicture(picture);
-    SDL_SetRenderDrawColor(video.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(video.renderer);
+    if (!whole || !video.texture) {
+        SDL_SetRenderDrawColor(video.renderer, 0, 0, 0, 255);
+        SDL_RenderClear(video.renderer);
+    }
     if (video.texture) SDL_RenderCopy(video.renderer, video.texture, nullptr, &area);
     SDL_RenderPresent(video.renderer);
 }
