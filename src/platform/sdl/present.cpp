@@ -49,7 +49,8 @@ const uint32_t* scaledAcross(const uint8_t* page, PageScaling& scaling, int page
     const ScaledColumn* column = scaling.columns.data();
     const uint32_t* blends = scaling.blends.data();
     uint32_t* to = out.data();
-    for (int x = 0; x < scaling.width; ++x) {
+    const int width = scaling.width;
+    for (int x = 0; x < width; ++x) {
         const ScaledColumn& c = column[x];
         to[x] = blends[c.blend + ((in[c.left] & 15u) << 4 | (in[c.right] & 15u))];
     }
