@@ -17,10 +17,7 @@
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
 #include "reference.h"
-
-namespace tiltblox {
-extern const char scoreBoardKey[9];
-}
+#include "textcheck.h"
 
 namespace tiltblox::reliability {
 
@@ -138,33 +135,6 @@ bool strictSavedGame(const std::string& content, double values[3]) {
 }
 
 // ---------------------------------------------------------------- score boards
-
-std::string unscrambled(const std::string& field) {
-    std::string text = field;
-    for (size_t i = 0; i < text.size(); ++i) {
-        text[i] = static_cast<char>(static_cast<unsigned char>(text[i]) ^ static_cast<unsigned char>(scoreBoardKey[i % 8]) ^ 128);
-    }
-    return text;
-}
-
-bool digitsOnly(const std::string& text) {
-    if (text.empty()) return false;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-    }
-    return true;
-}
-
-std::vector<std::string> splitAt(const std::string& text, const std::string& separator) {
-    std::vector<std::string> parts;
-    size_t pos = 0;
-    for (;;) {
-        const size_t next = text.find(separator, pos);
-        parts.push_back(text.substr(pos, next == std::string::npos ? std::string::npos : next - pos));
-        if (next == std::string::npos) return parts;
-        pos = next + separator.size();
-    }
-}
 
 // Checks a board file as the game writes it: a header of four numbers and five entries of
 // initials, level and score, scores in descending order. Answers what is wrong, or "".

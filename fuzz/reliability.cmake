@@ -12,6 +12,7 @@ add_dependencies(tiltblox_fuzz_bodies pictures)
 # The random player: whole games from the title to the play-again question, over and over.
 add_executable(tiltblox-soak ${CMAKE_SOURCE_DIR}/tools/soak.cpp)
 target_link_libraries(tiltblox-soak PRIVATE tiltblox_scenario)
+target_include_directories(tiltblox-soak PRIVATE ${CMAKE_SOURCE_DIR}/fuzz)
 target_compile_definitions(tiltblox-soak PRIVATE TILTBLOX_PICTURE_DIR="${CMAKE_BINARY_DIR}")
 add_dependencies(tiltblox-soak pictures)
 

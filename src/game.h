@@ -202,5 +202,7 @@ void offerSavedGame();
 void showScoreBoard();  // boardMode 0 returns; 1 and 2 end in askAnotherGame()
 void enterInitials();
 void scramble(std::string& text, const std::string& key);
+// The key every field of the board file is scrambled with: part of the file's format.
+extern const char scoreBoardKey[9];
 
 }  // namespace tiltblox

@@ -18,9 +18,6 @@
 
 namespace tiltblox {
 
-// The board file's scramble key, a constant of the file format.
-extern const char scoreBoardKey[9];
-
 namespace persisttest {
 
 inline std::string readRaw(const std::string& name) {

@@ -22,14 +22,12 @@
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "sim/scenario.h"
-
-namespace tiltblox {
-extern const char scoreBoardKey[9];
-}
+#include "textcheck.h"
 
 namespace {
 
 using namespace tiltblox;
+using namespace tiltblox::reliability;
 namespace fs = std::filesystem;
 
 const char* const usage =
@@ -110,33 +108,6 @@ std::string readRaw(const std::string& name) {
 void writeRaw(const std::string& name, const std::string& content) {
     std::ofstream out(name, std::ios::binary | std::ios::trunc);
     out << content;
-}
-
-std::vector<std::string> splitAt(const std::string& text, const std::string& separator) {
-    std::vector<std::string> parts;
-    size_t pos = 0;
-    for (;;) {
-        const size_t next = text.find(separator, pos);
-        parts.push_back(text.substr(pos, next == std::string::npos ? std::string::npos : next - pos));
-        if (next == std::string::npos) return parts;
-        pos = next + separator.size();
-    }
-}
-
-std::string unscrambled(const std::string& field) {
-    std::string text = field;
-    for (size_t i = 0; i < text.size(); ++i) {
-        text[i] = static_cast<char>(static_cast<unsigned char>(text[i]) ^ static_cast<unsigned char>(scoreBoardKey[i % 8]) ^ 128);
-    }
-    return text;
-}
-
-bool digitsOnly(const std::string& text) {
-    if (text.empty()) return false;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-    }
-    return true;
 }
 
 struct BoardEntry {

@@ -8,8 +8,7 @@
 namespace tiltblox {
 
 // Every field of the board file is scrambled with this key; files written with another key
-// cannot be read back, so it never changes. (Visible to the tests, which read the file.)
-extern const char scoreBoardKey[9];
+// cannot be read back, so it never changes.
 constexpr char scoreBoardKey[9] = "Tb7kWq2X";
 static_assert(sizeof(scoreBoardKey) == 9, "the board key has 8 characters");
 
