@@ -396,14 +396,14 @@ int main(int argc, char** argv) {
         }
     }
 
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
+    rusage resources{};
+    ::getrusage(RUSAGE_SELF, &resources);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("games finished=%llu failed=%llu runs=%llu ticks=%llu saves=%llu board_rewrites=%llu "
                 "max_rss_kb=%ld rss_after_first_run_kb=%ld rss_at_end_kb=%ld seconds=%.1f\n",
                 static_cast<unsigned long long>(finished), static_cast<unsigned long long>(failed),
                 static_cast<unsigned long long>(runs), static_cast<unsigned long long>(ticks),
-                static_cast<unsigned long long>(saves), static_cast<unsigned long long>(boards), usage.ru_maxrss,
+                static_cast<unsigned long long>(saves), static_cast<unsigned long long>(boards), resources.ru_maxrss,
                 firstRss, lastRss, seconds);
     if (madeFolder) {
         fs::current_path(fs::temp_directory_path(), error);
