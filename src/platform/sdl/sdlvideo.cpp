@@ -106,8 +106,8 @@ bool drawsWithProcessorGl(SDL_Renderer* renderer) {
 
 // A renderer for the window: the graphics card's, with the frames at the display refresh.
 // Where that is OpenGL on the processor, SDL's own software renderer writes straight into
-// the window instead, which costs a copy of the picture a frame; unless the player chose a
-// renderer.
+// the window instead, which costs one copy of the picture a frame. A renderer named in
+// SDL_RENDER_DRIVER is taken as it is.
 SDL_Renderer* createRenderer(SDL_Window* window) {
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (renderer && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && drawsWithProcessorGl(renderer)) {
