@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "game.h"
+#include "screen_check.h"
 
 namespace tiltblox {
 
@@ -152,15 +153,7 @@ inline std::vector<uint8_t> pageCopy(int page) {
     return std::vector<uint8_t>(pixels, pixels + pagePixelCount);
 }
 
-inline bool spriteShownAt(int x, int y, const SpriteBuffer& sprite) {
-    if (sprite.width == 0) return false;
-    for (int r = 0; r < sprite.height; ++r) {
-        for (int k = 0; k < sprite.width; ++k) {
-            if (readPixel(x + k, y + r) != sprite.pixels[r * sprite.width + k]) return false;
-        }
-    }
-    return true;
-}
+inline bool spriteShownAt(int x, int y, const SpriteBuffer& sprite) { return test::spriteShownAt(sprite, x, y); }
 
 // Makes a folder read-only for as long as it lives: a read-only bind mount over itself
 // when running as root (where permissions do not stop writes), otherwise a chmod. The

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game.h"
+#include "screen_check.h"
 #include "platform/platform_internal.h"
 
 namespace tiltblox::playtest {
@@ -70,15 +71,7 @@ inline std::string screenTextLike(int row, int column, int fg, int bg, const std
     return screenText(row, column, static_cast<int>(expected.size()), fg, bg);
 }
 
-inline bool spriteShownAt(int x, int y, const SpriteBuffer& sprite) {
-    if (sprite.width == 0) return false;
-    for (int r = 0; r < sprite.height; ++r) {
-        for (int k = 0; k < sprite.width; ++k) {
-            if (readPixel(x + k, y + r) != sprite.pixels[r * sprite.width + k]) return false;
-        }
-    }
-    return true;
-}
+inline bool spriteShownAt(int x, int y, const SpriteBuffer& sprite) { return test::spriteShownAt(sprite, x, y); }
 
 // The colour most pixels of a rectangle show.
 inline int dominantColour(int x, int y, int width, int height) {
