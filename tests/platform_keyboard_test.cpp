@@ -146,5 +146,46 @@ TEST_F(KeyboardTest, AKeyAfterAWaitKeyCountsFromItsDelivery) {
     EXPECT_EQ(headless::virtualTick(), 35u);
 }
 
+// A back end reads what the game listens for from the key reads themselves: each wait
+// names its answers while it blocks, and the request clears once it is answered.
+TEST_F(KeyboardTest, EachKeyReadTellsTheBackEndWhatItListensFor) {
+    struct Case {
+        const char* name;
+        void (*read)();
+        KeyWant want;
+        const char* keys;
+    };
+    const Case cases[] = {
+        {"offer", [] { waitKeyFromSet("LldDeE"); }, KeyWant::oneOf, "LDE"},
+        {"colour", [] { waitKeyFromSet("PpYygGBbRr"); }, KeyWant::oneOf, "PYGBR"},
+        {"any key", [] { waitAnyKey(); }, KeyWant::anyKey, ""},
+        {"typing", [] { waitKey(); }, KeyWant::typing, ""},
+    };
+    for (const Case& c : cases) {
+        headless::reset();
+        uint64_t before = keysWanted().serial;
+        try {
+            c.read();
+            ADD_FAILURE() << c.name << ": no key was scripted";
+        } catch (const headless::Stop&) {
+        }
+        EXPECT_EQ(keysWanted().want, c.want) << c.name;
+        EXPECT_EQ(keysWanted().keys, c.keys) << c.name;
+        EXPECT_GT(keysWanted().serial, before) << c.name;
+    }
+
+    headless::reset();
+    headless::setKeys({{When::atWait, 0, 'x', 0x2D}, {When::atWait, 0, 'n', 0x31}});
+    EXPECT_EQ(waitKeyFromSet("YyNn"), "N");  // 'x' is passed over; the prompt still stands
+    EXPECT_EQ(keysWanted().want, KeyWant::none);
+    pollKey();
+    EXPECT_EQ(keysWanted().want, KeyWant::play);
+    uint64_t serial = keysWanted().serial;
+    pollKey();
+    EXPECT_EQ(keysWanted().serial, serial);  // polling on changes nothing
+    flushKeyboard();
+    EXPECT_EQ(keysWanted().want, KeyWant::none);
+}
+
 }  // namespace
 }  // namespace tiltblox

@@ -21,6 +21,25 @@ KeyPress popKey() {
 
 // Grey cursor keys of an enhanced keyboard come with the prefix 0xE0: they read like the
 // keypad's cursor keys. The keypad's centre key typing "5" reads as a key without a character.
+KeyRequest request;
+
+void setRequest(KeyWant want, const std::string& keys) {
+    if (request.want == want && request.keys == keys) return;
+    request.want = want;
+    request.keys = keys;
+    request.serial++;
+}
+
+// The distinct upper-case characters of a key set, in order of first appearance.
+std::string answerKeys(const std::string& set) {
+    std::string keys;
+    for (char c : set) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
+        if (keys.find(c) == std::string::npos) keys += c;
+    }
+    return keys;
+}
+
 KeyPress translateKey(KeyPress key) {
     if (key.character == 0xE0 && key.scan != 0) key.character = 0;
     if (key.scan == 0x4C && key.character == '5') {
@@ -44,7 +63,10 @@ int keyboardWaiting() { return keyCount; }
 void keyboardReset() {
     keyHead = 0;
     keyCount = 0;
+    setRequest(KeyWant::none, "");
 }
+
+const KeyRequest& keysWanted() { return request; }
 
 void flushKeyboard() {
     backend::pumpEvents();
@@ -52,32 +74,45 @@ void flushKeyboard() {
 }
 
 KeyPress pollKey() {
+    setRequest(KeyWant::play, "");
     backend::pumpEvents();
     if (keyCount == 0) return KeyPress{0, 0};
     return translateKey(popKey());
 }
 
-KeyPress waitKey() {
+namespace {
+
+KeyPress waitKeyFor(KeyWant want, const std::string& keys) {
+    setRequest(want, keys);
     for (;;) {
         backend::pumpEvents();
-        if (keyCount > 0) return translateKey(popKey());
+        if (keyCount > 0) break;
         backend::waitForKeyEvent();
     }
+    KeyPress key = translateKey(popKey());
+    if (want != KeyWant::oneOf) setRequest(KeyWant::none, "");
+    return key;
 }
+
+}  // namespace
+
+KeyPress waitKey() { return waitKeyFor(KeyWant::typing, ""); }
 
 std::string waitKeyFromSet(const std::string& set) {
     for (;;) {
-        KeyPress key = waitKey();
+        KeyPress key = waitKeyFor(KeyWant::oneOf, answerKeys(set));
         if (key.character == 0) continue;
         int character = key.character;
         if (character >= 'a' && character <= 'z') character -= 'a' - 'A';
-        if (set.empty() || set.find(static_cast<char>(character)) != std::string::npos)
+        if (set.empty() || set.find(static_cast<char>(character)) != std::string::npos) {
+            setRequest(KeyWant::none, "");
             return std::string(1, static_cast<char>(character));
+        }
     }
 }
 
 std::string waitAnyKey() {
-    KeyPress key = waitKey();
+    KeyPress key = waitKeyFor(KeyWant::anyKey, "");
     return std::string(1, static_cast<char>(key.character));
 }
 

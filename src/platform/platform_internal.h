@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace tiltblox {
@@ -13,6 +14,17 @@ constexpr int keyBufferSize = 15;  // like the PC BIOS: keys beyond it are dropp
 bool keyboardPush(int character, int scan);
 int keyboardWaiting();
 void keyboardReset();
+
+// What the game listens for at this moment, so that a back end can offer matching buttons
+// (touch, controller) without knowing the game's screens. Set by the key reads: play while
+// the game polls, oneOf / anyKey / typing while it waits, none between reads.
+enum class KeyWant { none, play, anyKey, oneOf, typing };
+struct KeyRequest {
+    KeyWant want = KeyWant::none;
+    std::string keys;  // oneOf: the upper-case characters that answer the prompt
+    uint64_t serial = 0;  // grows whenever the request changes
+};
+const KeyRequest& keysWanted();
 
 // ---------------------------------------------------------------- sound queue
 
