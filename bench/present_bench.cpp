@@ -6,7 +6,7 @@
 
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
-#include "platform/sdl/present.h"
+#include "platform/shared/scaling.h"
 
 namespace tiltblox {
 namespace {
@@ -23,7 +23,7 @@ const Frame& gamePicture() {
         headless::reset();
         if (chdir(TILTBLOX_PICTURE_DIR) == 0) loadPicture("TILTBLOX.OV0", 0, 0);
         frame.page.assign(pagePixels(0), pagePixels(0) + pagePixelCount);
-        sdl::argbPalette(egaPalette, frame.palette);
+        argbPalette(egaPalette, frame.palette);
     }
     return frame;
 }
@@ -40,11 +40,11 @@ void scaleWholePage(benchmark::State& state) {
     const Frame& frame = gamePicture();
     int width = 0, height = 0;
     scaledSize(state, width, height);
-    sdl::PageScaling scaling;
-    sdl::planScaling(scaling, width, height, frame.palette);
+    PageScaling scaling;
+    planScaling(scaling, width, height, frame.palette);
     std::vector<uint32_t> out(static_cast<size_t>(width) * height);
     for (auto _ : state) {
-        sdl::scaleRows(frame.page.data(), scaling, 0, height - 1, out.data(), width);
+        scaleRows(frame.page.data(), scaling, 0, height - 1, out.data(), width);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
@@ -58,17 +58,17 @@ void scaleAFewChangedRows(benchmark::State& state) {
     const Frame& frame = gamePicture();
     int width = 0, height = 0;
     scaledSize(state, width, height);
-    sdl::PageScaling scaling;
-    sdl::planScaling(scaling, width, height, frame.palette);
+    PageScaling scaling;
+    planScaling(scaling, width, height, frame.palette);
     std::vector<uint32_t> out(static_cast<size_t>(width) * height);
     std::vector<uint8_t> now = frame.page;
     for (int y = 150; y < 170; ++y)
         for (int x = 300; x < 340; ++x) now[y * screenWidth + x] ^= 5;
     int first = 0, last = 0, top = 0, bottom = 0;
     for (auto _ : state) {
-        if (sdl::changedRows(now.data(), frame.page.data(), screenHeight, first, last) &&
-            sdl::scaledRowsOf(scaling, first, last, top, bottom))
-            sdl::scaleRows(now.data(), scaling, top, bottom, out.data() + static_cast<size_t>(top) * width, width);
+        if (changedRows(now.data(), frame.page.data(), screenHeight, first, last) &&
+            scaledRowsOf(scaling, first, last, top, bottom))
+            scaleRows(now.data(), scaling, top, bottom, out.data() + static_cast<size_t>(top) * width, width);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
@@ -81,9 +81,9 @@ void planForANewSize(benchmark::State& state) {
     const Frame& frame = gamePicture();
     int width = 0, height = 0;
     scaledSize(state, width, height);
-    sdl::PageScaling scaling;
+    PageScaling scaling;
     for (auto _ : state) {
-        sdl::planScaling(scaling, width, height, frame.palette);
+        planScaling(scaling, width, height, frame.palette);
         benchmark::DoNotOptimize(scaling.blends.data());
     }
     state.counters["tables"] = static_cast<double>(scaling.blends.size() / 256);
@@ -96,7 +96,7 @@ void searchAnUnchangedPage(benchmark::State& state) {
     std::vector<uint8_t> same = frame.page;
     int first = 0, last = 0;
     for (auto _ : state) {
-        bool changed = sdl::changedRows(frame.page.data(), same.data(), screenHeight, first, last);
+        bool changed = changedRows(frame.page.data(), same.data(), screenHeight, first, last);
         benchmark::DoNotOptimize(changed);
     }
 }

@@ -15,6 +15,14 @@ struct KeyCase {
     int scan;
 };
 
+bool translate(const KeyCase& c, KeyPress& key) {
+    return translatePcKey(sdl::physicalKey(c.scancode), sdl::layoutLetter(c.keycode), sdl::keyMods(c.mods), key);
+}
+
+bool fullScreenToggle(SDL_Scancode scancode, Uint16 mods) {
+    return isFullScreenToggle(sdl::physicalKey(scancode), sdl::keyMods(mods));
+}
+
 TEST(SdlKeymapTest, KeysGiveThePcCodes) {
     const KeyCase cases[] = {
         {"letter", SDL_SCANCODE_A, SDLK_a, KMOD_NONE, 'a', 0x1E},
@@ -55,7 +63,7 @@ TEST(SdlKeymapTest, KeysGiveThePcCodes) {
     };
     for (const KeyCase& c : cases) {
         KeyPress key{-1, -1};
-        ASSERT_TRUE(sdl::translateKey(c.scancode, c.keycode, c.mods, key)) << c.what;
+        ASSERT_TRUE(translate(c, key)) << c.what;
         EXPECT_EQ(key.character, c.character) << c.what;
         EXPECT_EQ(key.scan, c.scan) << c.what;
     }
@@ -71,16 +79,16 @@ TEST(SdlKeymapTest, KeysThatPutNothingInTheBuffer) {
     };
     for (const KeyCase& c : cases) {
         KeyPress key{-1, -1};
-        EXPECT_FALSE(sdl::translateKey(c.scancode, c.keycode, c.mods, key)) << c.what;
+        EXPECT_FALSE(translate(c, key)) << c.what;
     }
 }
 
 TEST(SdlKeymapTest, AltEnterIsTheFullScreenSwitchOnly) {
-    EXPECT_TRUE(sdl::isFullScreenToggle(SDL_SCANCODE_RETURN, KMOD_LALT));
-    EXPECT_TRUE(sdl::isFullScreenToggle(SDL_SCANCODE_KP_ENTER, KMOD_RALT | KMOD_NUM));
-    EXPECT_FALSE(sdl::isFullScreenToggle(SDL_SCANCODE_RETURN, KMOD_NONE));
-    EXPECT_FALSE(sdl::isFullScreenToggle(SDL_SCANCODE_A, KMOD_LALT));
-    EXPECT_FALSE(sdl::isFullScreenToggle(SDL_SCANCODE_RETURN, KMOD_LALT | KMOD_LCTRL));
+    EXPECT_TRUE(fullScreenToggle(SDL_SCANCODE_RETURN, KMOD_LALT));
+    EXPECT_TRUE(fullScreenToggle(SDL_SCANCODE_KP_ENTER, KMOD_RALT | KMOD_NUM));
+    EXPECT_FALSE(fullScreenToggle(SDL_SCANCODE_RETURN, KMOD_NONE));
+    EXPECT_FALSE(fullScreenToggle(SDL_SCANCODE_A, KMOD_LALT));
+    EXPECT_FALSE(fullScreenToggle(SDL_SCANCODE_RETURN, KMOD_LALT | KMOD_LCTRL));
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
 #include "platform/sdl/keymap.h"
-#include "platform/sdl/pitclock.h"
+#include "platform/shared/pitclock.h"
 #include "platform/sdl/sdlinternal.h"
 
 namespace tiltblox::sdl {
@@ -24,8 +24,6 @@ namespace {
 constexpr uint64_t msPit = backend::pitHz / 1000;
 constexpr uint64_t pumpInterval = msPit;          // window events are read at most once a millisecond
 constexpr uint64_t longestSleep = 100 * msPit;    // a stop signal is noticed within this
-constexpr uint64_t repeatDelay = backend::pitHz / 2;          // typematic: 500 ms, then
-constexpr uint64_t repeatPeriod = backend::pitHz * 10 / 109;  // 10.9 keys a second
 
 struct Machine {
     bool started = false;
@@ -36,15 +34,7 @@ struct Machine {
 };
 Machine machine;
 
-// The key held down repeats like the PC keyboard's typematic: the last key pressed repeats
-// until it is released.
-struct HeldKey {
-    bool active = false;
-    SDL_Scancode scancode = SDL_SCANCODE_UNKNOWN;
-    KeyPress key{0, 0};
-    uint64_t nextRepeat = 0;
-};
-HeldKey held;
+Typematic held;
 
 volatile std::sig_atomic_t stopSignal = 0;
 
@@ -80,20 +70,14 @@ void shutDown() {
 
 void handleKeyDown(const SDL_KeyboardEvent& event, uint64_t now) {
     if (event.repeat) return;  // repeats come from our own typematic
-    const SDL_Scancode scancode = event.keysym.scancode;
-    const Uint16 mods = event.keysym.mod;
-    if (isFullScreenToggle(scancode, mods)) {
-        held.active = false;
+    const PhysicalKey key = physicalKey(event.keysym.scancode);
+    const unsigned mods = keyMods(event.keysym.mod);
+    if (isFullScreenToggle(key, mods)) {
+        typematicStop(held);
         videoToggleFullScreen();
         return;
     }
-    KeyPress key{0, 0};
-    held.active = translateKey(scancode, event.keysym.sym, mods, key);
-    if (!held.active) return;
-    keyboardPush(key.character, key.scan);
-    held.scancode = scancode;
-    held.key = key;
-    held.nextRepeat = now + repeatDelay;
+    typematicPress(held, key, layoutLetter(event.keysym.sym), mods, now);
 }
 
 void handleEvent(const SDL_Event& event, uint64_t now) {
@@ -104,26 +88,17 @@ void handleEvent(const SDL_Event& event, uint64_t now) {
         handleKeyDown(event.key, now);
         break;
     case SDL_KEYUP:
-        if (held.active && event.key.keysym.scancode == held.scancode) held.active = false;
+        typematicRelease(held, physicalKey(event.key.keysym.scancode));
         break;
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) endProgram(0);
-        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) held.active = false;
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) typematicStop(held);
         videoHandleEvent(event);
         break;
     default:
         videoHandleEvent(event);
         break;
     }
-}
-
-void repeatHeldKey(uint64_t now) {
-    if (!held.active || now < held.nextRepeat) return;
-    for (int i = 0; i < keyBufferSize + 1 && now >= held.nextRepeat; ++i) {
-        keyboardPush(held.key.character, held.key.scan);
-        held.nextRepeat += repeatPeriod;
-    }
-    if (now >= held.nextRepeat) held.nextRepeat = now + repeatPeriod;
 }
 
 // Everything that goes on while the game is not looking: window events and keys, the
@@ -137,7 +112,7 @@ void service(uint64_t now) {
         SDL_Event event;
         while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handleEvent(event, now);
     }
-    repeatHeldKey(now);
+    typematicRepeat(held, now);
     soundFollowClock(now);
     videoPresentIfDue(backend::nowPit());
 }

@@ -4,7 +4,7 @@
 #include "platform/backend.h"
 #include "platform/platform_internal.h"
 #include "platform/sdl/sdlinternal.h"
-#include "platform/sdl/speaker.h"
+#include "platform/shared/speaker.h"
 
 namespace tiltblox::sdl {
 

@@ -10,7 +10,7 @@
 
 #include "platform/backend.h"
 #include "platform/platform.h"
-#include "platform/sdl/present.h"
+#include "platform/shared/scaling.h"
 #include "platform/sdl/sdlinternal.h"
 
 namespace tiltblox::sdl {
@@ -160,16 +160,9 @@ bool pictureArea(SDL_Rect& area, bool& whole) {
     if (SDL_GetRendererOutputSize(video.renderer, &outputWidth, &outputHeight) != 0 || outputWidth <= 0 ||
         outputHeight <= 0)
         return false;
-    if (static_cast<int64_t>(outputWidth) * 3 > static_cast<int64_t>(outputHeight) * 4) {
-        area.h = outputHeight;
-        area.w = (outputHeight * 4 + 1) / 3;
-    } else {
-        area.w = outputWidth;
-        area.h = (outputWidth * 3 + 2) / 4;
-    }
-    area.x = (outputWidth - area.w) / 2;
-    area.y = (outputHeight - area.h) / 2;
-    whole = area.w == outputWidth && area.h == outputHeight;
+    const PictureArea fit = fourByThreeArea(outputWidth, outputHeight);
+    area = SDL_Rect{fit.x, fit.y, fit.width, fit.height};
+    whole = fit.whole;
     return true;
 }
 

@@ -1,4 +1,4 @@
-// sdl_speaker_test.cpp - the speaker voice: pitch, level, fades, band limit and the bell.
+// speaker_test.cpp - the speaker voice: pitch, level, fades, band limit and the bell.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,7 +6,7 @@
 #include <complex>
 #include <vector>
 
-#include "platform/sdl/speaker.h"
+#include "platform/shared/speaker.h"
 
 namespace tiltblox {
 namespace {
@@ -16,14 +16,14 @@ constexpr double pi = 3.14159265358979323846;
 
 double unitsFor(int samples) { return samples * soundUnitsPerSecond / rate; }
 
-std::vector<float> render(sdl::SpeakerVoice& voice, const std::vector<SoundSpan>& spans, int samples) {
+std::vector<float> render(SpeakerVoice& voice, const std::vector<SoundSpan>& spans, int samples) {
     std::vector<float> out(samples, 99.0f);
-    sdl::speakerRender(voice, spans.data(), static_cast<int>(spans.size()), out.data(), samples);
+    speakerRender(voice, spans.data(), static_cast<int>(spans.size()), out.data(), samples);
     return out;
 }
 
 std::vector<float> tone(int frequency, int samples) {
-    sdl::SpeakerVoice voice;
+    SpeakerVoice voice;
     voice.sampleRate = rate;
     return render(voice, {{SoundKind::tone, frequency, unitsFor(samples)}}, samples);
 }
@@ -96,10 +96,10 @@ TEST(SdlSpeakerTest, TonesSoundAtTheirPitchAndAComfortableLevel) {
         const std::vector<float> s = tone(frequency, rate);
         EXPECT_NEAR(measuredFrequency(s, 1000, s.size()), frequency, frequency * 0.002) << frequency;
         const float level = peak(s, 1000, s.size());
-        EXPECT_GT(level, sdl::speakerVolume * 0.9f) << frequency;
+        EXPECT_GT(level, speakerVolume * 0.9f) << frequency;
         // A band-limited square overshoots its plain height a little (at most 4 / pi, when
         // only the fundamental is left below the Nyquist frequency).
-        EXPECT_LT(level, sdl::speakerVolume * 1.3f) << frequency;
+        EXPECT_LT(level, speakerVolume * 1.3f) << frequency;
     }
 }
 
@@ -110,21 +110,21 @@ TEST(SdlSpeakerTest, HighTonesDoNotAlias) {
 }
 
 TEST(SdlSpeakerTest, TonesFadeInAndOutWithoutClicksAndSilenceIsQuiet) {
-    sdl::SpeakerVoice voice;
+    SpeakerVoice voice;
     voice.sampleRate = rate;
     // 21 units of tone and 3 of silence, the shape of a short note, then 40 units of silence.
     const std::vector<SoundSpan> spans = {{SoundKind::tone, 220, 21}, {SoundKind::silence, 0, 43}};
     const int samples = static_cast<int>(64 * rate / soundUnitsPerSecond);
     const std::vector<float> s = render(voice, spans, samples);
     const int toneEnd = static_cast<int>(21 * rate / soundUnitsPerSecond);
-    const int fade = static_cast<int>(sdl::fadeSeconds * rate) + 1;
-    EXPECT_LT(std::fabs(s[0]), sdl::speakerVolume * 0.05f);
+    const int fade = static_cast<int>(fadeSeconds * rate) + 1;
+    EXPECT_LT(std::fabs(s[0]), speakerVolume * 0.05f);
     for (int i = 1; i < fade; ++i) EXPECT_LE(std::fabs(s[i]), std::fabs(s[i - 1]) + 0.01f) << i;
-    EXPECT_GT(peak(s, fade, toneEnd), sdl::speakerVolume * 0.9f);
+    EXPECT_GT(peak(s, fade, toneEnd), speakerVolume * 0.9f);
     EXPECT_GT(peak(s, toneEnd, toneEnd + fade / 2), 0.0f);  // fades rather than stops dead
     for (int i = toneEnd + fade; i < samples; ++i) ASSERT_EQ(s[i], 0.0f) << i;
     // No spans at all is silence too.
-    sdl::SpeakerVoice quiet;
+    SpeakerVoice quiet;
     const std::vector<float> none = render(quiet, {}, 512);
     EXPECT_EQ(peak(none, 0, none.size()), 0.0f);
 }
@@ -133,12 +133,12 @@ TEST(SdlSpeakerTest, BufferBoundariesLeaveNoTrace) {
     const std::vector<SoundSpan> spans = {{SoundKind::tone, 330, 50}, {SoundKind::silence, 0, 6},
                                           {SoundKind::tone, 262, 50}, {SoundKind::silence, 0, 14}};
     const int samples = static_cast<int>(120 * rate / soundUnitsPerSecond);
-    sdl::SpeakerVoice whole;
+    SpeakerVoice whole;
     whole.sampleRate = rate;
     const std::vector<float> once = render(whole, spans, samples);
 
     // The same sound in buffers of 480 samples (4 units each), the spans cut at their edges.
-    sdl::SpeakerVoice pieces;
+    SpeakerVoice pieces;
     pieces.sampleRate = rate;
     std::vector<float> joined;
     size_t next = 0;
@@ -161,14 +161,14 @@ TEST(SdlSpeakerTest, BufferBoundariesLeaveNoTrace) {
 }
 
 TEST(SdlSpeakerTest, TheBellIsASofterToneNear800Hz) {
-    sdl::SpeakerVoice voice;
+    SpeakerVoice voice;
     voice.sampleRate = rate;
     const int samples = static_cast<int>(100 * rate / soundUnitsPerSecond);
     const std::vector<float> s = render(voice, {{SoundKind::bell, 800, 100}}, samples);
     EXPECT_NEAR(measuredFrequency(s, 500, s.size() - 500), 800, 2);
     const float level = peak(s, 0, s.size());
     EXPECT_GT(level, 0.05f);
-    EXPECT_LE(level, sdl::bellVolume);
+    EXPECT_LE(level, bellVolume);
 }
 
 }  // namespace

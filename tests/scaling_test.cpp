@@ -1,4 +1,4 @@
-// sdl_present_test.cpp - the page sharp-scaled into the window's picture, and the search for changed rows.
+// scaling_test.cpp - the page sharp-scaled into the picture shown, and the search for changed rows.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/sdl/present.h"
+#include "platform/shared/scaling.h"
 
 namespace tiltblox {
 namespace {
@@ -28,15 +28,15 @@ std::vector<uint8_t> randomPage(unsigned seed) {
     return page;
 }
 
-std::vector<uint32_t> scaleWhole(const std::vector<uint8_t>& page, sdl::PageScaling& scaling) {
+std::vector<uint32_t> scaleWhole(const std::vector<uint8_t>& page, PageScaling& scaling) {
     std::vector<uint32_t> out(static_cast<size_t>(scaling.width) * scaling.height, 0x12345678u);
-    sdl::scaleRows(page.data(), scaling, 0, scaling.height - 1, out.data(), scaling.width);
+    scaleRows(page.data(), scaling, 0, scaling.height - 1, out.data(), scaling.width);
     return out;
 }
 
 const uint32_t* argb() {
     static uint32_t palette[16];
-    sdl::argbPalette(egaPalette, palette);
+    argbPalette(egaPalette, palette);
     return palette;
 }
 
@@ -45,17 +45,17 @@ int channel(uint32_t pixel, int shift) { return static_cast<int>((pixel >> shift
 TEST(SdlPresentTest, ChangedRowsSpanTheFirstToTheLastDifference) {
     std::vector<uint8_t> before(pagePixelCount, 1), now(pagePixelCount, 1);
     int first = -1, last = -1;
-    EXPECT_FALSE(sdl::changedRows(now.data(), before.data(), screenHeight, first, last));
+    EXPECT_FALSE(changedRows(now.data(), before.data(), screenHeight, first, last));
 
     now[5 * screenWidth + 639] = 2;
     now[200 * screenWidth] = 3;
-    ASSERT_TRUE(sdl::changedRows(now.data(), before.data(), screenHeight, first, last));
+    ASSERT_TRUE(changedRows(now.data(), before.data(), screenHeight, first, last));
     EXPECT_EQ(first, 5);
     EXPECT_EQ(last, 200);
 
     now = before;
     now[pagePixelCount - 1] = 15;
-    ASSERT_TRUE(sdl::changedRows(now.data(), before.data(), screenHeight, first, last));
+    ASSERT_TRUE(changedRows(now.data(), before.data(), screenHeight, first, last));
     EXPECT_EQ(first, screenHeight - 1);
     EXPECT_EQ(last, screenHeight - 1);
 }
@@ -71,8 +71,8 @@ TEST(SdlPresentTest, PaletteIsOpaqueArgb) {
 TEST(SdlPresentTest, WholeMultiplesAreNearestPixel) {
     const std::vector<uint8_t> page = randomPage(1);
     for (Size size : {Size{640, 350}, Size{1280, 700}, Size{1920, 1050}, Size{640, 1050}, Size{2560, 700}}) {
-        sdl::PageScaling scaling;
-        sdl::planScaling(scaling, size.width, size.height, argb());
+        PageScaling scaling;
+        planScaling(scaling, size.width, size.height, argb());
         const std::vector<uint32_t> out = scaleWhole(page, scaling);
         const int across = size.width / screenWidth;
         const int down = size.height / screenHeight;
@@ -104,8 +104,8 @@ void filterTaps(int i, int count, int pageSize, int& first, int& second, double&
 TEST(SdlPresentTest, ScaledPictureIsTheSmoothReductionOfTheEnlargedPage) {
     const std::vector<uint8_t> page = randomPage(2);
     for (Size size : sizes) {
-        sdl::PageScaling scaling;
-        sdl::planScaling(scaling, size.width, size.height, argb());
+        PageScaling scaling;
+        planScaling(scaling, size.width, size.height, argb());
         const std::vector<uint32_t> out = scaleWhole(page, scaling);
         int exact = 0;
         for (int y = 0; y < size.height; ++y) {
@@ -151,8 +151,8 @@ TEST(SdlPresentTest, EdgesBlendOverOnePixelAtMost) {
     for (int y = 100; y < 200; ++y)
         for (int x = 200; x < 400; ++x) page[y * screenWidth + x] = 14;
     for (Size size : sizes) {
-        sdl::PageScaling scaling;
-        sdl::planScaling(scaling, size.width, size.height, argb());
+        PageScaling scaling;
+        planScaling(scaling, size.width, size.height, argb());
         const std::vector<uint32_t> out = scaleWhole(page, scaling);
         const int y = size.height * 150 / 350;
         int blended = 0;
@@ -185,19 +185,19 @@ TEST(SdlPresentTest, ScalingChangedRowsOnlyGivesTheWholePicture) {
     const std::vector<uint8_t> before = randomPage(3);
     for (Size size : sizes) {
         for (const Change& change : changes) {
-            sdl::PageScaling scaling;
-            sdl::planScaling(scaling, size.width, size.height, argb());
+            PageScaling scaling;
+            planScaling(scaling, size.width, size.height, argb());
             std::vector<uint32_t> shown = scaleWhole(before, scaling);
             std::vector<uint8_t> now = before;
             for (int y = change.y1; y <= change.y2; ++y)
                 for (int x = change.x1; x <= change.x2; ++x) now[y * screenWidth + x] ^= 9;
             int first = 0, last = 0, top = 0, bottom = 0;
-            ASSERT_TRUE(sdl::changedRows(now.data(), before.data(), screenHeight, first, last));
-            if (sdl::scaledRowsOf(scaling, first, last, top, bottom)) {
+            ASSERT_TRUE(changedRows(now.data(), before.data(), screenHeight, first, last));
+            if (scaledRowsOf(scaling, first, last, top, bottom)) {
                 ASSERT_LE(0, top);
                 ASSERT_LE(top, bottom);
                 ASSERT_LT(bottom, size.height);
-                sdl::scaleRows(now.data(), scaling, top, bottom, shown.data() + static_cast<size_t>(top) * size.width,
+                scaleRows(now.data(), scaling, top, bottom, shown.data() + static_cast<size_t>(top) * size.width,
                                size.width);
             }
             EXPECT_EQ(shown, scaleWhole(now, scaling))
@@ -210,18 +210,18 @@ TEST(SdlPresentTest, ScalingChangedRowsOnlyGivesTheWholePicture) {
 // for that size alone, and rows land `pitch` pixels apart in a wider texture.
 TEST(SdlPresentTest, PlanningAgainAndAWiderPitchGiveTheSamePicture) {
     const std::vector<uint8_t> page = randomPage(4);
-    sdl::PageScaling reused;
-    sdl::planScaling(reused, 1440, 1080, argb());
+    PageScaling reused;
+    planScaling(reused, 1440, 1080, argb());
     scaleWhole(page, reused);
-    sdl::planScaling(reused, 1000, 750, argb());
-    sdl::PageScaling fresh;
-    sdl::planScaling(fresh, 1000, 750, argb());
+    planScaling(reused, 1000, 750, argb());
+    PageScaling fresh;
+    planScaling(fresh, 1000, 750, argb());
     const std::vector<uint32_t> expected = scaleWhole(page, fresh);
     EXPECT_EQ(scaleWhole(page, reused), expected);
 
     const int pitch = 1024;
     std::vector<uint32_t> wide(static_cast<size_t>(pitch) * 750, 0x12345678u);
-    sdl::scaleRows(page.data(), reused, 0, 749, wide.data(), pitch);
+    scaleRows(page.data(), reused, 0, 749, wide.data(), pitch);
     for (int y = 0; y < 750; ++y) {
         for (int x = 0; x < pitch; ++x) {
             const uint32_t want = x < 1000 ? expected[static_cast<size_t>(y) * 1000 + x] : 0x12345678u;

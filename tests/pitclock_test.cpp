@@ -1,10 +1,10 @@
-// sdl_clock_test.cpp - the PC timer count from a performance counter, exact over long runs.
+// pitclock_test.cpp - the PC timer count from a performance counter, exact over long runs.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
 #include "platform/backend.h"
-#include "platform/sdl/pitclock.h"
+#include "platform/shared/pitclock.h"
 
 namespace tiltblox {
 namespace {
@@ -26,7 +26,7 @@ TEST(SdlClockTest, CountsAreExactForShortAndLongElapsedTimes) {
         const uint64_t elapsedValues[] = {0, 1, frequency - 1, frequency, frequency + 1, day + 12345,
                                           day * 400 + frequency / 3, uint64_t{1} << 62};
         for (uint64_t elapsed : elapsedValues)
-            EXPECT_EQ(sdl::pitCountsFromCounter(elapsed, frequency), exactCounts(elapsed, frequency))
+            EXPECT_EQ(pitCountsFromCounter(elapsed, frequency), exactCounts(elapsed, frequency))
                 << "frequency " << frequency << " elapsed " << elapsed;
     }
 }
@@ -34,7 +34,7 @@ TEST(SdlClockTest, CountsAreExactForShortAndLongElapsedTimes) {
 TEST(SdlClockTest, WholeHoursGiveWholeHoursOfTicksWithoutDrift) {
     for (uint64_t frequency : frequencies) {
         for (uint64_t hours : {1ull, 10ull, 1000ull}) {
-            const uint64_t counts = sdl::pitCountsFromCounter(frequency * 3600 * hours, frequency);
+            const uint64_t counts = pitCountsFromCounter(frequency * 3600 * hours, frequency);
             EXPECT_EQ(counts, uint64_t{backend::pitHz} * 3600 * hours) << "frequency " << frequency << " hours " << hours;
         }
     }
@@ -44,7 +44,7 @@ TEST(SdlClockTest, CountsNeverGoBackAsTheCounterAdvances) {
     const uint64_t frequency = 3579545;
     uint64_t previous = 0;
     for (uint64_t elapsed = frequency * 7200; elapsed < frequency * 7200 + 20000; elapsed += 7) {
-        const uint64_t counts = sdl::pitCountsFromCounter(elapsed, frequency);
+        const uint64_t counts = pitCountsFromCounter(elapsed, frequency);
         ASSERT_GE(counts, previous) << elapsed;
         previous = counts;
     }

@@ -1,9 +1,9 @@
-// speaker.h - the PC speaker's voice: a band-limited square wave (and the bell) as samples.
+// speaker.h - the PC speaker's voice for every back end: a band-limited square wave (and the bell) as samples.
 #pragma once
 
 #include "platform/platform_internal.h"
 
-namespace tiltblox::sdl {
+namespace tiltblox {
 
 constexpr float speakerVolume = 0.2f;    // peak of the square wave, well below full scale
 constexpr float bellVolume = 0.25f;      // peak of the bell's softer sine
@@ -25,4 +25,4 @@ struct SpeakerVoice {
 // the buffer in proportion to their lengths in units (they cover count samples together).
 void speakerRender(SpeakerVoice& voice, const SoundSpan* spans, int spanCount, float* out, int count);
 
-}  // namespace tiltblox::sdl
+}  // namespace tiltblox

@@ -1,10 +1,18 @@
-// present.h - colour indexes of a page turned into the window's picture, sharp-scaled to its size.
+// scaling.h - colour indexes of a page turned into the picture shown, sharp-scaled to its size at 4:3.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-namespace tiltblox::sdl {
+namespace tiltblox {
+
+// Where the 640 x 350 picture lies in an output of outputWidth x outputHeight pixels: a 4:3
+// area as large as fits, in the middle, black around it. `whole` when it fills the output.
+struct PictureArea {
+    int x, y, width, height;
+    bool whole;
+};
+PictureArea fourByThreeArea(int outputWidth, int outputHeight);
 
 // The palette as opaque ARGB8888 pixels.
 void argbPalette(const uint32_t rgb[16], uint32_t argb[16]);
@@ -57,4 +65,4 @@ void scaleRows(const uint8_t* page, PageScaling& scaling, int firstRow, int last
 // when they are the same.
 bool changedRows(const uint8_t* now, const uint8_t* before, int rows, int& firstRow, int& lastRow);
 
-}  // namespace tiltblox::sdl
+}  // namespace tiltblox

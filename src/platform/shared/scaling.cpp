@@ -1,12 +1,12 @@
-// present.cpp - the sharp scaling of a page to the window, and the changed-row search behind each frame.
-#include "platform/sdl/present.h"
+// scaling.cpp - the sharp scaling of a page to the picture shown, and the changed-row search behind each frame.
+#include "platform/shared/scaling.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "platform/platform.h"
 
-namespace tiltblox::sdl {
+namespace tiltblox {
 
 namespace {
 
@@ -59,6 +59,21 @@ const uint32_t* scaledAcross(const uint8_t* page, PageScaling& scaling, int page
 }
 
 }  // namespace
+
+PictureArea fourByThreeArea(int outputWidth, int outputHeight) {
+    PictureArea area{};
+    if (static_cast<int64_t>(outputWidth) * 3 > static_cast<int64_t>(outputHeight) * 4) {
+        area.height = outputHeight;
+        area.width = (outputHeight * 4 + 1) / 3;
+    } else {
+        area.width = outputWidth;
+        area.height = (outputWidth * 3 + 2) / 4;
+    }
+    area.x = (outputWidth - area.width) / 2;
+    area.y = (outputHeight - area.height) / 2;
+    area.whole = area.width == outputWidth && area.height == outputHeight;
+    return area;
+}
 
 void argbPalette(const uint32_t rgb[16], uint32_t argb[16]) {
     for (int i = 0; i < 16; ++i) argb[i] = 0xFF000000u | (rgb[i] & 0xFFFFFFu);
@@ -152,4 +167,4 @@ bool changedRows(const uint8_t* now, const uint8_t* before, int rows, int& first
     return true;
 }
 
-}  // namespace tiltblox::sdl
+}  // namespace tiltblox

@@ -1,9 +1,9 @@
 // pitclock.cpp - exact conversion between counter ticks and PC timer counts.
-#include "platform/sdl/pitclock.h"
+#include "platform/shared/pitclock.h"
 
 #include "platform/backend.h"
 
-namespace tiltblox::sdl {
+namespace tiltblox {
 
 // (a * b) / c rounded down, without overflow as long as c * b fits 64 bits, which
 // holds for the counters in use (up to a few GHz times 1193182).
@@ -21,4 +21,4 @@ uint64_t pitCountsFromCounter(uint64_t elapsed, uint64_t frequency) {
     return mulDiv(elapsed, backend::pitHz, frequency);
 }
 
-}  // namespace tiltblox::sdl
+}  // namespace tiltblox

@@ -1,10 +1,10 @@
 // speaker.cpp - square-wave synthesis with band-limited edges, fades and the bell tone.
-#include "platform/sdl/speaker.h"
+#include "platform/shared/speaker.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace tiltblox::sdl {
+namespace tiltblox {
 
 namespace {
 
@@ -110,4 +110,4 @@ void speakerRender(SpeakerVoice& voice, const SoundSpan* spans, int spanCount, f
     }
 }
 
-}  // namespace tiltblox::sdl
+}  // namespace tiltblox
