@@ -14,6 +14,7 @@
 #include "platform/sdl/keymap.h"
 #include "platform/shared/pitclock.h"
 #include "platform/sdl/sdlinternal.h"
+#include "platform/sdl/settings.h"
 
 namespace tiltblox::sdl {
 
@@ -57,6 +58,7 @@ void start() {
 }
 
 void shutDown() {
+    writeChangedSettings();
     soundClose();
     videoClose();
     SDL_Quit();

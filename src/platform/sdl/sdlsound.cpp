@@ -1,9 +1,14 @@
 // sdlsound.cpp - the audio device that plays the sound queue through the speaker voice.
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include "platform/backend.h"
 #include "platform/platform_internal.h"
 #include "platform/sdl/sdlinternal.h"
+#include "platform/sdl/settings.h"
 #include "platform/shared/speaker.h"
 
 namespace tiltblox::sdl {
@@ -27,13 +32,38 @@ void SDLCALL fillAudio(void*, Uint8* stream, int length) {
     SoundSpan spans[maxSpans];
     const int spanCount = soundPull(count * soundUnitsPerSecond / sound.voice.sampleRate, spans, maxSpans);
     speakerRender(sound.voice, spans, spanCount, out, count);
+    // The volume as the ear hears it: the amplitude goes with the square of the setting.
+    const float level = static_cast<float>(activeVolume()) / 100.0f;
+    const float gain = level * level;
+    if (gain < 1.0f)
+        for (int i = 0; i < count; ++i) out[i] *= gain;
 }
 
-}  // namespace
+// Whatever the audio libraries say on stderr while a device is looked for (the sound
+// servers and ALSA name every card they miss) goes nowhere: the game says it in one line.
+struct QuietStderr {
+    QuietStderr() {
+        std::fflush(stderr);
+        saved = ::dup(2);
+        const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved >= 0 && nowhere >= 0) ::dup2(nowhere, 2);
+        if (nowhere >= 0) ::close(nowhere);
+    }
+    ~QuietStderr() {
+        std::fflush(stderr);
+        if (saved >= 0) {
+            ::dup2(saved, 2);
+            ::close(saved);
+        }
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+    int saved = -1;
+};
 
-void soundOpen() {
-    sound.lastPull = backend::nowPit();
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+bool openDevice() {
+    QuietStderr quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SDL_AudioSpec want{};
     want.freq = sampleRate;
     want.format = AUDIO_F32SYS;
@@ -44,11 +74,20 @@ void soundOpen() {
     sound.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (sound.device == 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return;
+        return false;
     }
     sound.voice = SpeakerVoice{};
     sound.voice.sampleRate = have.freq;
     SDL_PauseAudioDevice(sound.device, 0);
+    return true;
+}
+
+}  // namespace
+
+// Without a device the tunes run on the clock, unheard, so that the game keeps its pace.
+void soundOpen() {
+    sound.lastPull = backend::nowPit();
+    if (!openDevice()) std::fputs("no sound device: playing without sound\n", stderr);
 }
 
 void soundClose() {

@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 #include "platform/shared/scaling.h"
 #include "platform/sdl/sdlinternal.h"
+#include "platform/sdl/settings.h"
 
 namespace tiltblox::sdl {
 
@@ -66,13 +67,40 @@ void destroyTexture() {
     video.textureFilled = false;
 }
 
-// The window's first size: the largest 4:3 area within nine tenths of the desktop.
+// The window's first size: as the player left it, within the desktop; else the largest 4:3
+// area within nine tenths of the desktop.
 void firstWindowSize(int& width, int& height) {
     SDL_Rect usable{0, 0, 1024, 768};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 1024, 768};
+    const Settings& settings = activeSettings();
+    if (settings.windowWidth > 0 && settings.windowHeight > 0) {
+        width = std::max(std::min(settings.windowWidth, usable.w), minWindowWidth);
+        height = std::max(std::min(settings.windowHeight, usable.h), minWindowHeight);
+        return;
+    }
     width = std::min(usable.w * 9 / 10, usable.h * 9 / 10 * 4 / 3);
     width = std::max(width, 640);
     height = width * 3 / 4;
+}
+
+// Full screen on the desktop's own mode, or back to the window; false when it failed.
+bool setFullScreen(bool wanted) {
+    if (SDL_SetWindowFullscreen(video.window, wanted ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
+    video.fullScreen = wanted;
+    SDL_ShowCursor(wanted ? SDL_DISABLE : SDL_ENABLE);
+    video.repaint = true;
+    return true;
+}
+
+// The player resized the window: its size is remembered for the next start.
+void noteWindowSize() {
+    if (video.fullScreen ||
+        (SDL_GetWindowFlags(video.window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)))
+        return;
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(video.window, &width, &height);
+    changeWindowSize(width, height);
 }
 
 void readRefreshRate() {
@@ -129,7 +157,7 @@ bool createWindow() {
     video.window = SDL_CreateWindow("TILTBLOX", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!video.window) return false;
-    SDL_SetWindowMinimumSize(video.window, 320, 240);
+    SDL_SetWindowMinimumSize(video.window, minWindowWidth, minWindowHeight);
     video.renderer = createRenderer(video.window);
     if (!video.renderer) {
         SDL_DestroyWindow(video.window);
@@ -149,6 +177,7 @@ bool createWindow() {
     readRefreshRate();
     video.fullScreen = false;
     video.presentedOnce = false;
+    if (activeSettings().fullScreen) setFullScreen(true);
     return true;
 }
 
@@ -304,7 +333,10 @@ void videoHandleEvent(const SDL_Event& event) {
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+            video.repaint = true;
+            break;
         case SDL_WINDOWEVENT_RESIZED:
+            noteWindowSize();
             video.repaint = true;
             break;
         case SDL_WINDOWEVENT_DISPLAY_CHANGED:
@@ -330,10 +362,7 @@ void videoHandleEvent(const SDL_Event& event) {
 void videoToggleFullScreen() {
     if (!video.window) return;
     const bool wanted = !video.fullScreen;
-    if (SDL_SetWindowFullscreen(video.window, wanted ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) {
-        video.fullScreen = wanted;
-        SDL_ShowCursor(wanted ? SDL_DISABLE : SDL_ENABLE);
-    }
+    if (setFullScreen(wanted)) changeFullScreen(wanted);
     video.repaint = true;
 }
 

@@ -1,0 +1,30 @@
+// options.h - the desktop game's command line: window, scaling, volume and the game's folder
+// for one run, and the help and version texts.
+#pragma once
+
+#include <string>
+
+#include "platform/sdl/settings.h"
+
+namespace tiltblox::sdl {
+
+struct CommandLine {
+    enum class Action { play, help, version, mistake };
+    Action action = Action::play;
+    SettingsOverride settings;  // --fullscreen, --window, --scale, --volume, --mute
+    std::string dataDir;        // --data-dir; empty: the current folder
+    std::string mistake;        // for a mistake: one line naming it
+};
+
+CommandLine parseCommandLine(int argc, const char* const* argv);
+
+std::string usageLine();
+std::string helpText();
+std::string versionText();
+
+// Does what the command line asks before the game starts: the help or the version and exit
+// 0; a mistake on stderr with the usage line and exit 2; otherwise into the game's folder
+// (made when missing; exit 1 when it cannot be used) and the settings for this run.
+void takeCommandLine(int argc, const char* const* argv);
+
+}  // namespace tiltblox::sdl

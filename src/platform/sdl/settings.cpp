@@ -1,0 +1,332 @@
+// settings.cpp - the desktop settings file: read at start, laid under the command line,
+// rewritten only when the player changes something in the game.
+#include "platform/sdl/settings.h"
+
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <system_error>
+
+#include "platform/platform.h"
+
+namespace tiltblox::sdl {
+
+namespace {
+
+constexpr size_t settingsFileLimit = 64 * 1024;
+constexpr int complaintsShown = 10;
+
+enum class Key { volume, fullScreen, window, scale };
+
+struct KeyInfo {
+    Key key;
+    const char* name;
+    const char* comment;
+};
+
+constexpr KeyInfo keys[] = {
+    {Key::volume, "volume", "# volume: 0 (silent) to 100 (full); F9 and F10 in the game"},
+    {Key::fullScreen, "fullscreen", "# fullscreen: on or off; F11 or Alt+Enter in the game"},
+    {Key::window, "window", "# window: the window's size in pixels, WIDTHxHEIGHT, or auto"},
+    {Key::scale, "scale",
+     "# scale: sharp (4:3, smooth edges kept crisp), integer (whole pixels, black borders)\n"
+     "# or square (square pixels, 640 by 350 unstretched)"},
+};
+
+const char* fileHeader =
+    "# TILTBLOX settings. The game writes this file when you change something in it; you may\n"
+    "# edit it too. One setting a line, NAME = VALUE; lines starting with # are comments.\n";
+
+std::string trimmed(const std::string& text) {
+    size_t first = 0;
+    size_t last = text.size();
+    while (first < last && std::isspace(static_cast<unsigned char>(text[first]))) ++first;
+    while (last > first && std::isspace(static_cast<unsigned char>(text[last - 1]))) --last;
+    return text.substr(first, last - first);
+}
+
+std::string lowered(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+bool onOffFromText(const std::string& text, bool& on) {
+    const std::string word = lowered(text);
+    if (word == "on" || word == "yes" || word == "true" || word == "1") {
+        on = true;
+        return true;
+    }
+    if (word == "off" || word == "no" || word == "false" || word == "0") {
+        on = false;
+        return true;
+    }
+    return false;
+}
+
+bool sideFromText(const std::string& text, int least, int& side) {
+    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    side = std::atoi(text.c_str());
+    return side >= least && side <= maxWindowSide;
+}
+
+bool windowFromText(const std::string& text, int& width, int& height) {
+    const std::string word = lowered(text);
+    if (word == "auto") {
+        width = height = 0;
+        return true;
+    }
+    const size_t x = word.find('x');
+    if (x == std::string::npos) return false;
+    int w = 0;
+    int h = 0;
+    if (!sideFromText(trimmed(word.substr(0, x)), minWindowWidth, w) ||
+        !sideFromText(trimmed(word.substr(x + 1)), minWindowHeight, h))
+        return false;
+    width = w;
+    height = h;
+    return true;
+}
+
+// A line split into its setting's name and value; false for a blank line or a comment.
+bool splitLine(const std::string& line, std::string& name, std::string& value, bool& hasEquals) {
+    const std::string text = trimmed(line);
+    if (text.empty() || text[0] == '#') return false;
+    const size_t equals = text.find('=');
+    hasEquals = equals != std::string::npos;
+    name = lowered(trimmed(text.substr(0, equals)));
+    value = hasEquals ? trimmed(text.substr(equals + 1)) : std::string();
+    return true;
+}
+
+const KeyInfo* keyNamed(const std::string& name) {
+    for (const KeyInfo& info : keys)
+        if (name == info.name) return &info;
+    return nullptr;
+}
+
+std::string valueText(Key key, const Settings& settings) {
+    switch (key) {
+    case Key::volume:
+        return std::to_string(settings.volume);
+    case Key::fullScreen:
+        return settings.fullScreen ? "on" : "off";
+    case Key::window:
+        if (settings.windowWidth <= 0 || settings.windowHeight <= 0) return "auto";
+        return std::to_string(settings.windowWidth) + "x" + std::to_string(settings.windowHeight);
+    case Key::scale:
+        return scaleModeName(settings.scale);
+    }
+    return "";
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string line;
+    std::istringstream in(text);
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// ---------------------------------------------------------------- this run's state
+
+struct Store {
+    std::string path;
+    std::string text;       // the file as last read or written
+    Settings remembered;    // what the file says
+    Settings active;        // what this run uses
+    bool windowPending = false;
+    bool writeFailed = false;  // reported once
+};
+Store store;
+std::atomic<int> volumeNow{100};
+
+void writeRemembered() {
+    if (store.path.empty()) return;
+    const std::string text = settingsText(store.text, store.remembered);
+    const std::filesystem::path folder = std::filesystem::path(store.path).parent_path();
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (writeFileSafely(store.path, text)) {
+        store.text = text;
+        store.windowPending = false;
+        return;
+    }
+    const int cause = errno;
+    if (store.writeFailed) return;
+    store.writeFailed = true;
+    const char* why = error ? "cannot make its folder" : (cause != 0 ? std::strerror(cause) : "failed");
+    std::fprintf(stderr, "tiltblox: cannot write the settings to %s (%s); they last until the game ends\n",
+                 store.path.c_str(), why);
+}
+
+}  // namespace
+
+const char* scaleModeName(ScaleMode mode) {
+    switch (mode) {
+    case ScaleMode::sharp:
+        return "sharp";
+    case ScaleMode::integer:
+        return "integer";
+    case ScaleMode::square:
+        return "square";
+    }
+    return "sharp";
+}
+
+bool scaleModeFromName(const std::string& name, ScaleMode& mode) {
+    const std::string word = lowered(name);
+    for (ScaleMode candidate : {ScaleMode::sharp, ScaleMode::integer, ScaleMode::square}) {
+        if (word == scaleModeName(candidate)) {
+            mode = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool volumeFromText(const std::string& text, int& volume) {
+    if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    const int value = std::atoi(text.c_str());
+    if (value > 100) return false;
+    volume = value;
+    return true;
+}
+
+Settings parseSettings(const std::string& text, std::vector<std::string>& complaints) {
+    Settings settings;
+    const std::vector<std::string> lines = linesOf(text);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::string name;
+        std::string value;
+        bool hasEquals = false;
+        if (!splitLine(lines[i], name, value, hasEquals)) continue;
+        const std::string where = "line " + std::to_string(i + 1) + ": ";
+        const KeyInfo* info = keyNamed(name);
+        if (!hasEquals) {
+            complaints.push_back(where + "not NAME = VALUE: " + trimmed(lines[i]));
+            continue;
+        }
+        if (!info) {
+            complaints.push_back(where + "unknown setting \"" + name + "\"");
+            continue;
+        }
+        bool good = false;
+        switch (info->key) {
+        case Key::volume:
+            good = volumeFromText(value, settings.volume);
+            break;
+        case Key::fullScreen:
+            good = onOffFromText(value, settings.fullScreen);
+            break;
+        case Key::window:
+            good = windowFromText(value, settings.windowWidth, settings.windowHeight);
+            break;
+        case Key::scale:
+            good = scaleModeFromName(value, settings.scale);
+            break;
+        }
+        if (!good) complaints.push_back(where + "bad value for " + info->name + ": \"" + value + "\"");
+    }
+    return settings;
+}
+
+std::string settingsText(const std::string& previous, const Settings& settings) {
+    std::string out;
+    bool written[std::size(keys)] = {};
+    if (trimmed(previous).empty()) out = fileHeader;
+    for (const std::string& line : linesOf(previous)) {
+        std::string name;
+        std::string value;
+        bool hasEquals = false;
+        const KeyInfo* info = splitLine(line, name, value, hasEquals) && hasEquals ? keyNamed(name) : nullptr;
+        if (!info) {
+            out += line + "\n";
+            continue;
+        }
+        const size_t index = static_cast<size_t>(info - keys);
+        written[index] = true;
+        out += std::string(info->name) + " = " + valueText(info->key, settings) + "\n";
+    }
+    for (size_t i = 0; i < std::size(keys); ++i) {
+        if (written[i]) continue;
+        out += std::string(keys[i].comment) + "\n" + keys[i].name + " = " + valueText(keys[i].key, settings) + "\n";
+    }
+    return out;
+}
+
+std::string settingsPath() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config && config[0] == '/') return std::string(config) + "/tiltblox/settings";
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return std::string(home) + "/.config/tiltblox/settings";
+    return "";
+}
+
+void loadSettings(const SettingsOverride& commandLine) {
+    store = Store{};
+    store.path = settingsPath();
+    std::string text;
+    if (!store.path.empty() && std::filesystem::exists(store.path)) {
+        if (readFileLimited(store.path, text, settingsFileLimit)) {
+            std::vector<std::string> complaints;
+            store.remembered = parseSettings(text, complaints);
+            store.text = text;
+            for (size_t i = 0; i < complaints.size() && i < complaintsShown; ++i)
+                std::fprintf(stderr, "tiltblox: %s, %s (ignored)\n", store.path.c_str(), complaints[i].c_str());
+            if (complaints.size() > complaintsShown)
+                std::fprintf(stderr, "tiltblox: %s: %zu more lines ignored\n", store.path.c_str(),
+                             complaints.size() - complaintsShown);
+        } else {
+            std::fprintf(stderr, "tiltblox: cannot read the settings from %s; playing with the defaults\n",
+                         store.path.c_str());
+        }
+    }
+    store.active = store.remembered;
+    if (commandLine.volume) store.active.volume = *commandLine.volume;
+    if (commandLine.fullScreen) store.active.fullScreen = *commandLine.fullScreen;
+    if (commandLine.scale) store.active.scale = *commandLine.scale;
+    volumeNow = store.active.volume;
+}
+
+const Settings& activeSettings() { return store.active; }
+int activeVolume() { return volumeNow.load(std::memory_order_relaxed); }
+
+void changeVolume(int volume) {
+    volume = volume < 0 ? 0 : (volume > 100 ? 100 : volume);
+    store.active.volume = store.remembered.volume = volume;
+    volumeNow = volume;
+    writeRemembered();
+}
+
+void changeFullScreen(bool fullScreen) {
+    store.active.fullScreen = store.remembered.fullScreen = fullScreen;
+    writeRemembered();
+}
+
+void changeWindowSize(int width, int height) {
+    if (width < minWindowWidth || height < minWindowHeight || width > maxWindowSide || height > maxWindowSide) return;
+    if (width == store.remembered.windowWidth && height == store.remembered.windowHeight) return;
+    store.active.windowWidth = store.remembered.windowWidth = width;
+    store.active.windowHeight = store.remembered.windowHeight = height;
+    store.windowPending = true;
+}
+
+void changeScaleMode(ScaleMode mode) {
+    store.active.scale = store.remembered.scale = mode;
+    writeRemembered();
+}
+
+void writeChangedSettings() {
+    if (store.windowPending) writeRemembered();
+    store.windowPending = false;
+}
+
+}  // namespace tiltblox::sdl

@@ -1,0 +1,79 @@
+// settings.h - the desktop settings the player's changes leave behind: volume, full screen,
+// window size and scaling, kept in a small commented text file between runs.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tiltblox::sdl {
+
+// How the 640 x 350 picture fills the window.
+enum class ScaleMode {
+    sharp,    // a 4:3 picture as large as the window allows, sharp-scaled
+    integer,  // every page pixel a block of whole window pixels, black borders around
+    square,   // square pixels: the picture keeps its 640:350 shape, as large as the window allows
+};
+
+struct Settings {
+    int volume = 100;            // 0 silent .. 100 full
+    bool fullScreen = false;
+    int windowWidth = 0;         // 0 x 0: the first size is chosen from the desktop
+    int windowHeight = 0;
+    ScaleMode scale = ScaleMode::sharp;
+};
+
+constexpr int minWindowWidth = 320;
+constexpr int minWindowHeight = 240;
+constexpr int maxWindowSide = 16384;
+
+// What the command line sets for one run, over the settings file.
+struct SettingsOverride {
+    std::optional<int> volume;
+    std::optional<bool> fullScreen;
+    std::optional<ScaleMode> scale;
+};
+
+// ---------------------------------------------------------------- the file's text
+
+// The settings a file's text gives, starting from the defaults; every line that is neither
+// blank, a comment nor a known setting with a good value is described in `complaints`
+// ("line N: what is wrong").
+Settings parseSettings(const std::string& text, std::vector<std::string>& complaints);
+
+// The text to write: `previous` with the value of every known setting replaced and the
+// missing ones added, so that the player's own comments and lines stay; the commented
+// default file when `previous` is empty.
+std::string settingsText(const std::string& previous, const Settings& settings);
+
+// "sharp", "integer", "square"; and back (false for another word).
+const char* scaleModeName(ScaleMode mode);
+bool scaleModeFromName(const std::string& name, ScaleMode& mode);
+// A whole number 0..100 from digits alone.
+bool volumeFromText(const std::string& text, int& volume);
+
+// $XDG_CONFIG_HOME/tiltblox/settings, or ~/.config/tiltblox/settings when that is unset or
+// not an absolute path; empty when neither names a folder.
+std::string settingsPath();
+
+// ---------------------------------------------------------------- this run
+
+// Reads the settings file (once; a damaged or unknown line is reported on stderr and
+// ignored) and lays the command line over it for this run.
+void loadSettings(const SettingsOverride& commandLine);
+
+// What this run uses. Safe to read from the audio thread for the volume.
+const Settings& activeSettings();
+int activeVolume();
+
+// The player changed something in the game: it is used from now on and remembered in the
+// file (written at once, but the window size, which changes in many small steps, at exit).
+// Only the changed setting is remembered; what the command line set for this run stays out
+// of the file. A write that fails is reported on stderr once and the game goes on.
+void changeVolume(int volume);
+void changeFullScreen(bool fullScreen);
+void changeWindowSize(int width, int height);
+void changeScaleMode(ScaleMode mode);
+void writeChangedSettings();  // the pending window size, if any (at exit)
+
+}  // namespace tiltblox::sdl
