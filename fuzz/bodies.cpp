@@ -219,9 +219,6 @@ bool sameKeys(const std::vector<headless::ScriptKey>& a, const std::vector<headl
 }  // namespace
 
 std::string pictureInput(const uint8_t* data, size_t size) {
-    enterWorkFolder();
-    static const char* const name = "fuzz-picture.pcx";
-    if (!writeBytes(name, data, size)) return "cannot write the picture file";
 
     // Page and position from header bytes the loader does not read; a game picture (zeros
     // there) goes to page 0 at (0, 0) as the game loads it.
@@ -239,14 +236,14 @@ std::string pictureInput(const uint8_t* data, size_t size) {
     const int expectedResult = referenceDecode(data, size, x, y, expected.data());
 
     selectTextPage(page == 1 ? page1Start : page0Start);
-    const int result = loadPicture(name, x, y);
+    const int result = decodePicture(data, size, x, y);
     selectTextPage(page0Start);
 
     if (result != expectedResult) {
-        return "loadPicture answered " + std::to_string(result) + ", expected " + std::to_string(expectedResult);
+        return "decodePicture answered " + std::to_string(result) + ", expected " + std::to_string(expectedResult);
     }
     if (pageGeneration(1 - page) != otherBefore) {
-        return "loadPicture changed the page that is not the text page";
+        return "decodePicture changed the page that is not the text page";
     }
     const uint8_t* decoded = pagePixels(page);
     if (std::memcmp(decoded, expected.data(), pagePixelCount) == 0) return "";

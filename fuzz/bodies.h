@@ -11,7 +11,7 @@ namespace tiltblox::reliability {
 // Each entry feeds the bytes to the game's own reader and checks what must hold for any
 // input. The answer is empty when everything held, else it says what went wrong.
 
-// The bytes as a picture file, decoded by loadPicture into a page (page and position are
+// The bytes as a picture, decoded by decodePicture into a page (page and position are
 // taken from header bytes the loader does not read) and compared with the reference decoder.
 std::string pictureInput(const uint8_t* data, size_t size);
 

@@ -1,4 +1,4 @@
-// picture_fuzz.cpp - libFuzzer entry: every input is a picture file for the loader.
+// picture_fuzz.cpp - libFuzzer entry: every input is a picture for the decoder.
 #include <cstdio>
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-// platform_picture_test.cpp - the PCX picture loader and the two display pages.
+// platform_picture_test.cpp - the PCX picture loader, its usability check and the two display pages.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -240,6 +240,34 @@ TEST_F(PictureTest, GamePictureLoadsWhenBuilt) {
     resetPages();
     ASSERT_EQ(loadPicture(again, 0, 0), 0);
     EXPECT_TRUE(pageCopy(0) == first);
+}
+
+// Start-up takes a picture only when it is laid out like the game's own: a whole header,
+// four planes, 80 bytes a plane line.
+TEST_F(PictureTest, UsableOnlyWithAWholeHeaderOfFourPlanesOf80Bytes) {
+    struct Case {
+        const char* name;
+        Bytes file;
+        bool usable;
+    };
+    Bytes cutHeader = pcx({});
+    cutHeader.pop_back();
+    const Case cases[] = {
+        {"header only", pcx({}), true},
+        {"header and data", pcx({0xC5, 0xFF, 0x12}), true},
+        {"header one byte short", cutHeader, false},
+        {"empty file", {}, false},
+        {"first byte 0x0B", pcx({0xC5, 0xFF}, 80, 4, 0x0B), false},
+        {"three planes", pcx({}, 80, 3), false},
+        {"79 bytes a line", pcx({}, 79), false},
+        {"336 bytes a line", pcx({}, 80 + 256), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(pictureUsable(write(c.file)), c.usable);
+    }
+    EXPECT_FALSE(pictureUsable((folder / "MISSING.PCX").string()));
+    EXPECT_FALSE(pictureUsable(folder.string()));
 }
 
 TEST(Palette, StandardEgaColours) {

@@ -102,13 +102,9 @@ TEST_F(GeneratedPictures, EveryCutDecodesExactlyWhatItHolds) {
             if (cut > 0) reference.feed(bytes[cut - 1]);
             if (!cutTried(cut, bytes)) continue;
             ++tried;
-            {
-                std::ofstream out("cut.pcx", std::ios::binary | std::ios::trunc);
-                out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(cut));
-            }
             std::memcpy(pagePixelsForWriting(0), pattern.data(), pagePixelCount);
             selectTextPage(page0Start);
-            const int result = loadPicture("cut.pcx", 0, 0);
+            const int result = decodePicture(bytes.data(), cut, 0, 0);
             if (result != (cut == 0 ? -2 : 0) ||
                 std::memcmp(pagePixels(0), expected.data(), pagePixelCount) != 0) {
                 ADD_FAILURE() << name << " cut after " << cut << " of " << bytes.size()

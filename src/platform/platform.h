@@ -50,7 +50,12 @@ constexpr int32_t page1Start = 30000;
 
 void selectTextPage(int32_t start);
 void showPage(int32_t start);
-int loadPicture(const std::string& fileName, int x, int y);  // 0, -1 (cannot open), -2 (not PCX)
+
+// PCX pictures, decoded into the text page with their top-left pixel at (x, y).
+int decodePicture(const uint8_t* bytes, size_t size, int x, int y);  // 0, -2 (not PCX)
+int loadPicture(const std::string& fileName, int x, int y);  // 0, -1 (cannot read), -2 (not PCX)
+// True when the file is a four-plane picture with 80 bytes per plane line, as the game's are.
+bool pictureUsable(const std::string& fileName);
 
 // Read access for presentation, screenshots and tests (page 0 or 1).
 const uint8_t* pagePixels(int page);

@@ -1,7 +1,5 @@
 // startup.cpp - the program's entry: the checks, the graphics mode, the pictures, sprites
 // and tables, the intro and the saved-game offer, then level after level.
-#include <fstream>
-
 #include "game.h"
 
 namespace tiltblox {
@@ -10,17 +8,6 @@ namespace {
 
 constexpr const char* failureMessage =
     "TILTBLOX NEEDS 'EGA' NOT (MCGA) AND FILES... TILTBLOX.OV0 & TILTBLOX.OV1";
-
-// A picture is usable when it is a four-plane PCX file with 80 bytes per plane line; a file
-// that exists but is anything else would leave a broken play field, so it counts as missing.
-bool pictureUsable(const char* name) {
-    if (!fileExists(name)) return false;
-    std::ifstream file(name, std::ios::binary);
-    char header[128];
-    if (!file.read(header, sizeof header)) return false;
-    const auto byte = [&](int i) { return static_cast<unsigned char>(header[i]); };
-    return byte(0) == 0x0A && byte(65) == 4 && byte(66) == 80 && byte(67) == 0;
-}
 
 void startupFailure() {
     beep();
@@ -72,7 +59,8 @@ void setUpEntry() {
 }
 
 int programEntry() {
-    // All three checks are always made.
+    // All three checks are always made. A picture file that exists but is not a picture
+    // like the game's would leave a broken play field, so it counts as missing.
     const bool gamePictureOk = pictureUsable(gamePictureFile);
     const bool titlePictureOk = pictureUsable(titlePictureFile);
     const DisplayInfo display = queryDisplay();
