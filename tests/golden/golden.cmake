@@ -1,7 +1,9 @@
 # golden.cmake - the golden replays as tests: each replay below (tests/golden/NAME.keys) is
 # played through tiltblox-sim with the generated pictures and compared with golden.txt.
 set(GOLDEN_REPLAYS
-  lostgame)
+  lostgame
+  savegame
+  resume)
 foreach(replay ${GOLDEN_REPLAYS})
   add_test(NAME golden.${replay}
     COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/golden/golden.py check ${replay}
