@@ -230,5 +230,57 @@ TEST(SdlPresentTest, PlanningAgainAndAWiderPitchGiveTheSamePicture) {
     }
 }
 
+struct AreaCase {
+    ScaleMode mode;
+    Size output;
+    int x, y, width, height;
+};
+
+TEST(ScaledAreaTest, EachModePlacesThePictureAsItPromises) {
+    const AreaCase cases[] = {
+        {ScaleMode::sharp, {1152, 864}, 0, 0, 1152, 864},
+        {ScaleMode::sharp, {1920, 1080}, 240, 0, 1440, 1080},
+        {ScaleMode::sharp, {800, 800}, 0, 100, 800, 600},
+        // Whole pixels: as many across as fit, down the nearest to 4:3 that fits.
+        {ScaleMode::integer, {1152, 864}, 256, 257, 640, 350},
+        {ScaleMode::integer, {1280, 1050}, 0, 0, 1280, 1050},
+        {ScaleMode::integer, {1400, 1400}, 60, 175, 1280, 1050},
+        {ScaleMode::integer, {1920, 1080}, 0, 15, 1920, 1050},
+        {ScaleMode::integer, {2560, 1440}, 0, 20, 2560, 1400},
+        {ScaleMode::integer, {3840, 2880}, 0, 40, 3840, 2800},
+        {ScaleMode::integer, {640, 1024}, 0, 337, 640, 350},
+        {ScaleMode::integer, {600, 400}, 33, 0, 533, 400},  // not one whole pixel: as sharp
+        // Square pixels: the page's own shape.
+        {ScaleMode::square, {640, 350}, 0, 0, 640, 350},
+        {ScaleMode::square, {1152, 864}, 0, 117, 1152, 630},
+        {ScaleMode::square, {1920, 1080}, 0, 15, 1920, 1050},
+        {ScaleMode::square, {1280, 600}, 91, 0, 1097, 600},
+    };
+    for (const AreaCase& c : cases) {
+        const PictureArea area = scaledArea(c.mode, c.output.width, c.output.height);
+        EXPECT_EQ((std::vector<int>{area.x, area.y, area.width, area.height}),
+                  (std::vector<int>{c.x, c.y, c.width, c.height}))
+            << "mode " << static_cast<int>(c.mode) << " in " << c.output.width << " x " << c.output.height;
+        EXPECT_EQ(area.whole, c.width == c.output.width && c.height == c.output.height);
+    }
+    // Whatever the output, the picture lies inside it, in the middle; whole pixels are whole.
+    for (ScaleMode mode : {ScaleMode::sharp, ScaleMode::integer, ScaleMode::square}) {
+        for (const Size& output : sizes) {
+            const PictureArea area = scaledArea(mode, output.width, output.height);
+            EXPECT_GE(area.x, 0);
+            EXPECT_GE(area.y, 0);
+            EXPECT_LE(std::abs(output.width - area.width - 2 * area.x), 1);
+            EXPECT_LE(std::abs(output.height - area.height - 2 * area.y), 1);
+            EXPECT_GT(area.width, 0);
+            EXPECT_GT(area.height, 0);
+            if (mode == ScaleMode::integer && output.width >= 640 && output.height >= 350) {
+                EXPECT_EQ(area.width % 640, 0) << output.width << " x " << output.height;
+                EXPECT_EQ(area.height % 350, 0) << output.width << " x " << output.height;
+                EXPECT_GE(area.height / 350, area.width / 640) << "pixels never wider than tall";
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tiltblox

@@ -1,6 +1,7 @@
 // presentcount.cpp - counts the frames a program presents through SDL2, for the footprint
-// measurement. Loaded with LD_PRELOAD, it passes every SDL_RenderPresent on and, about once a
-// second, appends "SECONDS FRAMES" (time of day, frames so far) to the file named by
+// measurement. Loaded with LD_PRELOAD, it passes every SDL_RenderPresent and every update of
+// a window's own pixels (SDL_UpdateWindowSurface, SDL_UpdateWindowSurfaceRects) on and, about
+// once a second, appends "SECONDS FRAMES" (time of day, frames so far) to the file named by
 // TILTBLOX_PRESENT_LOG.
 #include <SDL.h>
 #include <dlfcn.h>
@@ -14,15 +15,15 @@
 namespace {
 
 using PresentFunction = void (*)(SDL_Renderer*);
+using UpdateFunction = int (*)(SDL_Window*);
+using UpdateRectsFunction = int (*)(SDL_Window*, const SDL_Rect*, int);
 
-PresentFunction realPresent() {
-    static PresentFunction real = [] {
-        void* symbol = dlsym(RTLD_NEXT, "SDL_RenderPresent");
-        PresentFunction function = nullptr;
-        std::memcpy(&function, &symbol, sizeof function);
-        return function;
-    }();
-    return real;
+template <typename Function>
+Function real(const char* name) {
+    void* symbol = dlsym(RTLD_NEXT, name);
+    Function function = nullptr;
+    std::memcpy(&function, &symbol, sizeof function);
+    return function;
 }
 
 uint64_t frames = 0;
@@ -43,14 +44,35 @@ void note(double now) {
     }
 }
 
-}  // namespace
-
-extern "C" void SDL_RenderPresent(SDL_Renderer* renderer) {
-    if (PresentFunction present = realPresent()) present(renderer);
+// A frame shown: counted, and the count noted about once a second (the first at once, so
+// that the log tells when the first frame came).
+void counted() {
     frames++;
     const double now = timeOfDay();
-    if (now - lastWrite >= 1.0) {
+    if (frames == 1 || now - lastWrite >= 1.0) {
         lastWrite = now;
         note(now);
     }
+}
+
+}  // namespace
+
+extern "C" void SDL_RenderPresent(SDL_Renderer* renderer) {
+    static const PresentFunction present = real<PresentFunction>("SDL_RenderPresent");
+    if (present) present(renderer);
+    counted();
+}
+
+extern "C" int SDL_UpdateWindowSurface(SDL_Window* window) {
+    static const UpdateFunction update = real<UpdateFunction>("SDL_UpdateWindowSurface");
+    const int result = update ? update(window) : -1;
+    counted();
+    return result;
+}
+
+extern "C" int SDL_UpdateWindowSurfaceRects(SDL_Window* window, const SDL_Rect* rects, int count) {
+    static const UpdateRectsFunction update = real<UpdateRectsFunction>("SDL_UpdateWindowSurfaceRects");
+    const int result = update ? update(window, rects, count) : -1;
+    counted();
+    return result;
 }

@@ -1,11 +1,9 @@
-// sdlvideo.cpp - the window: the shown page at 4:3, sharp-scaled, presented when it changes.
+// sdlvideo.cpp - the window: the shown page sharp-scaled into the window's own pixels, the
+// changed rows sent to the display when the page changes.
 #include <SDL.h>
-#include <SDL_opengl.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
-#include <string>
 #include <vector>
 
 #include "platform/backend.h"
@@ -25,16 +23,15 @@ struct Video {
     bool ready = false;
     int canOpen = -1;  // -1 not yet tried
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    // The picture as the window shows it, sharp-scaled to the size of its area and copied to
-    // the window pixel for pixel.
-    SDL_Texture* texture = nullptr;
-    int textureWidth = 0;            // its size, 0 when there is no texture
-    int textureHeight = 0;
-    bool textureFilled = false;      // the texture holds the whole picture
-    PageScaling scaling;             // how the picture is scaled to the texture
-    int maxTextureWidth = 0;
-    int maxTextureHeight = 0;
+    // The picture is drawn straight into the window's pixels (no graphics library in
+    // between): sharp-scaled into its area, a few rows each frame, black around it.
+    SDL_Surface* surface = nullptr;  // the window's pixels as last drawn (made afresh by SDL on a resize)
+    int surfaceWidth = 0;
+    int surfaceHeight = 0;
+    bool surfaceFilled = false;      // it holds the whole picture and its borders
+    SDL_Surface* staging = nullptr;  // the picture's rows for a window of another pixel layout
+    PictureArea area{};              // where the picture lies in the window
+    PageScaling scaling;             // how the picture is scaled to its area
     bool graphics = false;
     bool fullScreen = false;
     uint32_t palette[16] = {};
@@ -60,11 +57,9 @@ const uint8_t* currentPicture(int& source, uint64_t& generation) {
     return textScreen.pixels;
 }
 
-void destroyTexture() {
-    if (video.texture) SDL_DestroyTexture(video.texture);
-    video.texture = nullptr;
-    video.textureWidth = video.textureHeight = 0;
-    video.textureFilled = false;
+void dropStaging() {
+    if (video.staging) SDL_FreeSurface(video.staging);
+    video.staging = nullptr;
 }
 
 // The window's first size: as the player left it, within the desktop; else the largest 4:3
@@ -111,45 +106,6 @@ void readRefreshRate() {
     video.framePit = backend::pitHz / static_cast<uint64_t>(rate);
 }
 
-// Whether the renderer draws with an OpenGL that runs on the processor (Mesa's llvmpipe and
-// the like, where there is no graphics card): every frame then costs the processor a
-// window-sized draw, far more than the few changed rows of the picture.
-bool drawsWithProcessorGl(SDL_Renderer* renderer) {
-    SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return false;
-    if (!SDL_GL_GetCurrentContext()) return false;
-    using GetString = const GLubyte*(APIENTRY*)(GLenum);
-    void* symbol = SDL_GL_GetProcAddress("glGetString");
-    if (!symbol) return false;
-    GetString getString = nullptr;
-    std::memcpy(&getString, &symbol, sizeof getString);
-    const GLubyte* name = getString(GL_RENDERER);
-    if (!name) return false;
-    std::string drawer(reinterpret_cast<const char*>(name));
-    for (char& c : drawer) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    for (const char* software : {"llvmpipe", "softpipe", "software", "swrast"})
-        if (drawer.find(software) != std::string::npos) return true;
-    return false;
-}
-
-// A renderer for the window: the graphics card's, with the frames at the display refresh.
-// Where that is OpenGL on the processor, SDL's own software renderer writes straight into
-// the window instead, which costs one copy of the picture a frame. A renderer named in
-// SDL_RENDER_DRIVER is taken as it is.
-SDL_Renderer* createRenderer(SDL_Window* window) {
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (renderer && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && drawsWithProcessorGl(renderer)) {
-        SDL_DestroyRenderer(renderer);
-        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-        if (!renderer)
-            renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    }
-    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    return renderer;
-}
-
 bool createWindow() {
     int width = 0;
     int height = 0;
@@ -158,18 +114,8 @@ bool createWindow() {
                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!video.window) return false;
     SDL_SetWindowMinimumSize(video.window, minWindowWidth, minWindowHeight);
-    video.renderer = createRenderer(video.window);
-    if (!video.renderer) {
-        SDL_DestroyWindow(video.window);
-        video.window = nullptr;
-        return false;
-    }
-    SDL_RendererInfo info;
-    video.maxTextureWidth = video.maxTextureHeight = 16384;  // 0 below: no limit
-    if (SDL_GetRendererInfo(video.renderer, &info) == 0) {
-        if (info.max_texture_width > 0) video.maxTextureWidth = info.max_texture_width;
-        if (info.max_texture_height > 0) video.maxTextureHeight = info.max_texture_height;
-    }
+    // The window's pixels are the processor's own, never a texture of a graphics library.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_StopTextInput();  // keys are read as key presses; no input method in between
     argbPalette(egaPalette, video.palette);
     video.indexes.assign(pagePixelCount, 0);
@@ -181,93 +127,90 @@ bool createWindow() {
     return true;
 }
 
-// The 640 x 350 picture fills a 4:3 area as large as the window allows, in the middle,
-// black around it (`whole` when there is nothing around it).
-bool pictureArea(SDL_Rect& area, bool& whole) {
-    int outputWidth = 0;
-    int outputHeight = 0;
-    if (SDL_GetRendererOutputSize(video.renderer, &outputWidth, &outputHeight) != 0 || outputWidth <= 0 ||
-        outputHeight <= 0)
-        return false;
-    const PictureArea fit = fourByThreeArea(outputWidth, outputHeight);
-    area = SDL_Rect{fit.x, fit.y, fit.width, fit.height};
-    whole = fit.whole;
-    return true;
-}
-
-// The texture is the size of the area, so that it is copied to the window unscaled: the
-// picture is sharp-scaled into it here, a few rows each frame. Only when the area is larger
-// than a texture may be does the renderer enlarge it further.
-void fitTexture(const SDL_Rect& area) {
-    int width = std::min(area.w, video.maxTextureWidth);
-    int height = std::min(area.h, video.maxTextureHeight);
-    if (video.texture && width == video.textureWidth && height == video.textureHeight) return;
-    destroyTexture();
-    // Opaque pixels in the window's own layout where it has the same bytes, so that a copy
-    // into a window of 32-bit pixels is a plain copy.
-    const Uint32 format =
-        SDL_GetWindowPixelFormat(video.window) == SDL_PIXELFORMAT_RGB888 ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888;
-    video.texture = SDL_CreateTexture(video.renderer, format, SDL_TEXTUREACCESS_STREAMING, width, height);
-    if (!video.texture) {
-        width = screenWidth;
-        height = screenHeight;
-        video.texture = SDL_CreateTexture(video.renderer, format, SDL_TEXTUREACCESS_STREAMING, width, height);
-        if (!video.texture) return;
-    }
-    const bool unscaled = width == area.w && height == area.h;
-    SDL_SetTextureScaleMode(video.texture, unscaled ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-    video.textureWidth = width;
-    video.textureHeight = height;
-    planScaling(video.scaling, width, height, video.palette);
-}
-
-// The texture rows that show page rows first..last, scaled afresh; false when the texture
-// could not be written.
-bool uploadRows(int first, int last) {
-    int top = 0;
-    int bottom = 0;
-    if (!scaledRowsOf(video.scaling, first, last, top, bottom)) return true;
-    SDL_Rect rows{0, top, video.textureWidth, bottom - top + 1};
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(video.texture, &rows, &pixels, &pitch) != 0) return false;
-    scaleRows(video.indexes.data(), video.scaling, top, bottom, static_cast<uint32_t*>(pixels),
-              pitch / static_cast<int>(sizeof(uint32_t)));
-    SDL_UnlockTexture(video.texture);
-    return true;
-}
-
-// Brings the indexes and the texture up to date with the picture, scaling changed rows only.
-void updatePicture(const uint8_t* picture) {
-    int first = 0;
-    int last = screenHeight - 1;
+// Brings the indexes up to date with the picture; true with the first and last changed rows
+// when any changed.
+bool updateIndexes(const uint8_t* picture, int& first, int& last) {
+    first = 0;
+    last = screenHeight - 1;
     const bool changed =
         !video.indexesFilled || changedRows(picture, video.indexes.data(), screenHeight, first, last);
-    if (changed) {
-        const size_t offset = static_cast<size_t>(first) * screenWidth;
-        std::memcpy(video.indexes.data() + offset, picture + offset,
-                    static_cast<size_t>(last - first + 1) * screenWidth);
-        video.indexesFilled = true;
-    }
-    if (!video.texture) return;
-    if (!video.textureFilled)
-        video.textureFilled = uploadRows(0, screenHeight - 1);
-    else if (changed && !uploadRows(first, last))
-        video.textureFilled = false;
+    if (!changed) return false;
+    const size_t offset = static_cast<size_t>(first) * screenWidth;
+    std::memcpy(video.indexes.data() + offset, picture + offset, static_cast<size_t>(last - first + 1) * screenWidth);
+    video.indexesFilled = true;
+    return true;
 }
 
-void drawFrame(const uint8_t* picture) {
-    SDL_Rect area;
-    bool whole = false;
-    if (!pictureArea(area, whole)) return;
-    fitTexture(area);
-    updatePicture(picture);
-    if (!whole || !video.texture) {
-        SDL_SetRenderDrawColor(video.renderer, 0, 0, 0, 255);
-        SDL_RenderClear(video.renderer);
+// Whether the window keeps its pixels in the layout the scaling writes (32 bits, blue in the
+// low byte), so that rows are scaled straight into it.
+bool takesScaledPixels(const SDL_Surface* surface) {
+    return surface->format->format == SDL_PIXELFORMAT_RGB888 || surface->format->format == SDL_PIXELFORMAT_ARGB8888;
+}
+
+// Scales the window rows that show page rows first..last into the window's pixels; false
+// when none does. `rows` is where they lie in the window.
+bool drawRows(SDL_Surface* surface, int first, int last, SDL_Rect& rows) {
+    int top = 0;
+    int bottom = 0;
+    if (!scaledRowsOf(video.scaling, first, last, top, bottom)) return false;
+    rows = SDL_Rect{video.area.x, video.area.y + top, video.area.width, bottom - top + 1};
+    if (takesScaledPixels(surface)) {
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+        uint8_t* at = static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(rows.y) * surface->pitch +
+                      static_cast<size_t>(rows.x) * sizeof(uint32_t);
+        scaleRows(video.indexes.data(), video.scaling, top, bottom, reinterpret_cast<uint32_t*>(at),
+                  surface->pitch / static_cast<int>(sizeof(uint32_t)));
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        return true;
     }
-    if (video.texture) SDL_RenderCopy(video.renderer, video.texture, nullptr, &area);
-    SDL_RenderPresent(video.renderer);
+    if (!video.staging || video.staging->w != video.area.width || video.staging->h != video.area.height) {
+        dropStaging();
+        video.staging = SDL_CreateRGBSurfaceWithFormat(0, video.area.width, video.area.height, 32,
+                                                       SDL_PIXELFORMAT_ARGB8888);
+        if (!video.staging) return false;
+    }
+    uint8_t* at = static_cast<uint8_t*>(video.staging->pixels) + static_cast<size_t>(top) * video.staging->pitch;
+    scaleRows(video.indexes.data(), video.scaling, top, bottom, reinterpret_cast<uint32_t*>(at),
+              video.staging->pitch / static_cast<int>(sizeof(uint32_t)));
+    SDL_Rect from{0, top, rows.w, rows.h};
+    SDL_Rect to = rows;
+    return SDL_BlitSurface(video.staging, &from, surface, &to) == 0;
+}
+
+// One frame: after a resize, a change of scaling or a repaint the whole window, otherwise
+// only the rows of the page that changed.
+void drawFrame(const uint8_t* picture) {
+    SDL_Surface* surface = SDL_GetWindowSurface(video.window);
+    if (!surface || surface->w <= 0 || surface->h <= 0) return;
+    if (surface != video.surface || surface->w != video.surfaceWidth || surface->h != video.surfaceHeight) {
+        video.surface = surface;
+        video.surfaceWidth = surface->w;
+        video.surfaceHeight = surface->h;
+        video.surfaceFilled = false;
+    }
+    const PictureArea area = scaledArea(activeSettings().scale, surface->w, surface->h);
+    if (area.x != video.area.x || area.y != video.area.y || area.width != video.area.width ||
+        area.height != video.area.height || video.scaling.width == 0) {
+        video.area = area;
+        planScaling(video.scaling, area.width, area.height, video.palette);
+        video.surfaceFilled = false;
+    }
+    int first = 0;
+    int last = 0;
+    const bool changed = updateIndexes(picture, first, last);
+    SDL_Rect rows;
+    if (!video.surfaceFilled) {
+        if (!area.whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        video.surfaceFilled = drawRows(surface, 0, screenHeight - 1, rows);
+        SDL_UpdateWindowSurface(video.window);
+    } else if (changed && drawRows(surface, first, last, rows)) {
+        if (video.repaint)
+            SDL_UpdateWindowSurface(video.window);
+        else
+            SDL_UpdateWindowSurfaceRects(video.window, &rows, 1);
+    } else if (video.repaint) {
+        SDL_UpdateWindowSurface(video.window);
+    }
 }
 
 bool pictureChanged() {
@@ -314,11 +257,11 @@ void videoOpen(bool graphics) {
 }
 
 void videoClose() {
-    destroyTexture();
-    if (video.renderer) SDL_DestroyRenderer(video.renderer);
+    dropStaging();
     if (video.window) SDL_DestroyWindow(video.window);
-    video.renderer = nullptr;
     video.window = nullptr;
+    video.surface = nullptr;
+    video.surfaceFilled = false;
     video.graphics = false;
     video.source = -1;
 }
@@ -347,13 +290,6 @@ void videoHandleEvent(const SDL_Event& event) {
             break;
         }
         break;
-    case SDL_RENDER_TARGETS_RESET:
-        video.repaint = true;
-        break;
-    case SDL_RENDER_DEVICE_RESET:
-        destroyTexture();
-        video.repaint = true;
-        break;
     default:
         break;
     }
@@ -367,7 +303,7 @@ void videoToggleFullScreen() {
 }
 
 bool videoFrameWaiting(uint64_t& dueAt) {
-    if (!video.window || !video.renderer) return false;
+    if (!video.window) return false;
     if (!video.repaint && !pictureChanged()) return false;
     dueAt = video.presentedOnce ? video.lastPresent + video.framePit : 0;
     return true;

@@ -6,14 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/shared/scaling.h"
+
 namespace tiltblox::sdl {
 
-// How the 640 x 350 picture fills the window.
-enum class ScaleMode {
-    sharp,    // a 4:3 picture as large as the window allows, sharp-scaled
-    integer,  // every page pixel a block of whole window pixels, black borders around
-    square,   // square pixels: the picture keeps its 640:350 shape, as large as the window allows
-};
+using tiltblox::ScaleMode;  // how the picture fills the window
 
 struct Settings {
     int volume = 100;            // 0 silent .. 100 full

@@ -75,6 +75,39 @@ PictureArea fourByThreeArea(int outputWidth, int outputHeight) {
     return area;
 }
 
+PictureArea scaledArea(ScaleMode mode, int outputWidth, int outputHeight) {
+    constexpr int pageWidth = 640;
+    constexpr int pageHeight = 350;
+    PictureArea area{};
+    switch (mode) {
+    case ScaleMode::sharp:
+        return fourByThreeArea(outputWidth, outputHeight);
+    case ScaleMode::integer: {
+        const int downMost = outputHeight / pageHeight;
+        const int across = std::min(outputWidth / pageWidth, downMost);
+        if (across < 1) return fourByThreeArea(outputWidth, outputHeight);
+        // On a 4:3 screen a page pixel is 1920/1400 times as tall as it is wide.
+        const int down = std::min(downMost, std::max(across, (across * 1920 + 700) / 1400));
+        area.width = across * pageWidth;
+        area.height = down * pageHeight;
+        break;
+    }
+    case ScaleMode::square:
+        if (static_cast<int64_t>(outputWidth) * pageHeight > static_cast<int64_t>(outputHeight) * pageWidth) {
+            area.height = outputHeight;
+            area.width = std::max(1, (outputHeight * pageWidth + pageHeight / 2) / pageHeight);
+        } else {
+            area.width = outputWidth;
+            area.height = std::max(1, (outputWidth * pageHeight + pageWidth / 2) / pageWidth);
+        }
+        break;
+    }
+    area.x = (outputWidth - area.width) / 2;
+    area.y = (outputHeight - area.height) / 2;
+    area.whole = area.width == outputWidth && area.height == outputHeight;
+    return area;
+}
+
 void argbPalette(const uint32_t rgb[16], uint32_t argb[16]) {
     for (int i = 0; i < 16; ++i) argb[i] = 0xFF000000u | (rgb[i] & 0xFFFFFFu);
 }

@@ -1,4 +1,4 @@
-// scaling.h - colour indexes of a page turned into the picture shown, sharp-scaled to its size at 4:3.
+// scaling.h - colour indexes of a page turned into the picture shown, sharp-scaled to its size.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,17 @@ struct PictureArea {
     bool whole;
 };
 PictureArea fourByThreeArea(int outputWidth, int outputHeight);
+
+// How the picture fills its output.
+enum class ScaleMode {
+    sharp,    // the 4:3 area above
+    integer,  // each page pixel a block of whole output pixels, n across and m down, as large
+              // as fits, m the nearest to the 4:3 shape that fits but never below n; where not
+              // even one whole pixel fits, as sharp
+    square,   // square pixels: the page's own 640:350 shape, as large as fits
+};
+// The picture's area in the output for that mode, in the middle, black around it.
+PictureArea scaledArea(ScaleMode mode, int outputWidth, int outputHeight);
 
 // The palette as opaque ARGB8888 pixels.
 void argbPalette(const uint32_t rgb[16], uint32_t argb[16]);
