@@ -14,6 +14,8 @@ may carry settings for the run:
   # golden shots T T ... end      screenshots of the shown page at these ticks and at the end
   # golden until TICK             stop the run at this tick
   # golden after NAME             run in the folder that replay NAME left behind (its files)
+  # golden saved LEVEL SCORE BASE  start with a saved game of these three numbers, written as
+                                  the game writes it (a checkpoint a player could have made)
 
 Every run starts in a fresh temporary folder holding only copies of the two pictures, or a copy
 of the folder of the replay it comes after.
@@ -46,6 +48,7 @@ class Replay:
         self.shots = []
         self.until = None
         self.after = None
+        self.saved = None
         with open(self.path, encoding="ascii") as script:
             for number, line in enumerate(script, 1):
                 fields = line.split()
@@ -53,9 +56,9 @@ class Replay:
                     continue
                 where = "%s:%d: " % (self.path, number)
                 key, values = (fields[2] if len(fields) > 2 else ""), fields[3:]
-                if len(values) != 1 and not (key == "shots" and values):
-                    raise SystemExit(where + "the setting %s wants %s value" %
-                                     (key, "at least one" if key == "shots" else "one"))
+                wanted = {"shots": "at least one", "saved": "three"}.get(key, "one")
+                if not {"at least one": values, "three": len(values) == 3}.get(wanted, len(values) == 1):
+                    raise SystemExit(where + "the setting %s wants %s value(s)" % (key, wanted))
                 if key == "clock":
                     self.clock = values[0]
                 elif key == "shots":
@@ -67,6 +70,10 @@ class Replay:
                     self.until = values[0]
                 elif key == "after":
                     self.after = values[0]
+                elif key == "saved":
+                    if not all(value.isdigit() for value in values):
+                        raise SystemExit(where + "a saved game is three whole numbers")
+                    self.saved = [int(value) for value in values]
                 else:
                     raise SystemExit(where + "unknown setting " + key)
 
@@ -94,6 +101,9 @@ def chain(name):
 
 def runOne(sim, replay, folder, keep):
     """Runs one replay in folder; copies what it produced into keep; returns its values."""
+    if replay.saved:
+        with open(os.path.join(folder, "TILTBLOX.SAV"), "wb") as saved:
+            saved.write(b"".join(b" %d \r\n" % value for value in replay.saved))
     arguments = [sim, "--clock", replay.clock, "--keys", replay.path,
                  "--sound", os.path.join(keep, "sound.log")]
     for when in replay.shots:
