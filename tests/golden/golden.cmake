@@ -4,7 +4,8 @@ set(GOLDEN_REPLAYS
   lostgame
   savegame
   resume
-  bonusround)
+  bonusround
+  quiet)
 foreach(replay ${GOLDEN_REPLAYS})
   add_test(NAME golden.${replay}
     COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/golden/golden.py check ${replay}
