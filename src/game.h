@@ -165,9 +165,22 @@ void updateLaneFull();
 int16_t nextOpenLane(int16_t lane);  // first lane not flagged full from `lane` on; 0 if none
 
 // ---------------------------------------------------------------- play/panel.cpp
+// Every line of the status panel is drawn by these, in its own place and colours.
 void drawStatusPanel();
 void countCube();
 void drawNextBonus();
+void drawQuotaLine(double points, int trailingBlanks);
+void blankQuotaLine(int width);
+void drawBlocksLine(int blocks, int trailingBlanks);
+void drawLevelLine();
+void drawScoreLine(double score);
+void drawBonusPointsLine(double points, int trailingBlanks);
+void drawCubesLine();
+void drawBonusRoundMark();
+void blankBonusRoundMark();
+void showPanelMessage(const std::string& text);  // the short-message line
+void blankPanelMessage(int width);
+void clearTrophies();  // every trophy place shown empty
 
 // ---------------------------------------------------------------- play/bonusround.cpp
 void announceBonusRound();

@@ -10,18 +10,6 @@ namespace {
 
 std::string blanks(int count) { return std::string(static_cast<size_t>(count), ' '); }
 
-void drawQuotaLine(double points, int trailingBlanks) {
-    drawTextCell("MUST GET" + numberToText(game.mustGet) + game.mustGetPad + " ->:" + numberToText(points) +
-                     blanks(trailingBlanks),
-                 1, 53, 15, 1);
-}
-
-void drawScoreLine(double value) { drawTextCell("SCORE:" + numberToText(value) + blanks(3), 4, 64, 14, 1); }
-
-void drawBonusPointsLine(double value, int trailingBlanks) {
-    drawTextCell("BONUS POINTS:" + numberToText(value) + blanks(trailingBlanks), 6, 61, 3, 1);
-}
-
 void announceEnd() {
     drawSprite(tables.catcherX[game.catcherLane], 78, sprites.catcherBlank);
     drawSprite(tables.heldBlockX[game.catcherLane], 90, sprites.catcherBlank);
@@ -57,13 +45,13 @@ void whitenField() {
 
 void resetLevelCounters() {
     game.blocksPlayed = 0;
-    drawTextCell("BLOCKS PLAYED:" + numberToText(0) + blanks(3), 2, 56, 15, 1);
-    drawTextCell("LEVEL:" + numberToText(game.level) + blanks(2), 3, 64, 11, 1);
+    drawBlocksLine(game.blocksPlayed, 3);
+    drawLevelLine();
     drawScoreLine(game.score);
     game.bonusPoints = 0;
     drawBonusPointsLine(0.0, 3);
     game.cubesMade = 0;
-    drawTextCell("CUBES MADE:" + numberToText(0) + blanks(1), 10, 2, 15, 1);
+    drawCubesLine();
 }
 
 void blinkPrompt() {
@@ -150,13 +138,13 @@ void levelEnd() {
         continueOffer();  // comes back only when the colour guess is won
     }
 
-    for (int i = 1; i <= 75; i++) drawSprite(tables.trophyX[i], tables.trophyY[i], sprites.catcherSprite);
+    clearTrophies();
     if (game.bonusPending == 1 && game.soundOff == 0) playTune("MBO1L16ABCDEFGGFEDCBAABCDEFG");
 
     if (game.bonusRound == 1) {
         game.bonusPending = 0;
         game.bonusRound = 0;
-        drawTextCell(blanks(13), 5, 62, 1, 1);
+        blankBonusRoundMark();
     }
     if (game.bonusPending == 1) {
         drawSprite(374, 204, sprites.bonusRoundBanner);
@@ -172,7 +160,7 @@ void levelEnd() {
     waitSeconds(1);
     game.levelPoints = 0;
     if (game.bonusRound == 1) {
-        drawTextCell(blanks(28), 1, 53, 1, 1);
+        blankQuotaLine(28);
     } else {
         computeQuota();
         drawQuotaLine(game.levelPoints, 5);

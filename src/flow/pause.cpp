@@ -31,9 +31,9 @@ void toggleSound() {
     } else if (game.soundOff == 0) {
         game.soundOff = 1;
     }
-    drawTextCell(game.soundOff == 0 ? "SOUND ON" : "SOUND OFF", 8, 2, 14, 1);
+    showPanelMessage(game.soundOff == 0 ? "SOUND ON" : "SOUND OFF");
     waitSeconds(2);
-    drawTextCell(std::string(9, ' '), 8, 2, 14, 1);
+    blankPanelMessage(9);
 }
 
 }  // namespace tiltblox

@@ -69,17 +69,17 @@ void saveGame() {
 
     if (!writeFileSafely(savedGameFile, content)) {
         // No confirmation for a save that did not happen: say so and go back to the prompt.
-        drawTextCell("SAVE FAILED", 8, 2, 14, 1);
+        showPanelMessage("SAVE FAILED");
         waitSeconds(2);
-        drawTextCell("           ", 8, 2, 1, 1);
+        blankPanelMessage(11);
         waitSeconds(1);
         return;
     }
 
     for (int k = 1; k <= 3; ++k) {
-        drawTextCell("SAVED!!", 8, 2, 14, 1);
+        showPanelMessage("SAVED!!");
         waitTicks(10);
-        drawTextCell("       ", 8, 2, 1, 1);
+        blankPanelMessage(7);
         waitTicks(4);
     }
     if (game.soundOff == 0) playTone(300, 0.5);

@@ -1,6 +1,4 @@
 // bonusround.cpp - earning a bonus round: the announcement on the status panel.
-#include <string>
-
 #include "game.h"
 
 namespace tiltblox {
@@ -8,9 +6,9 @@ namespace tiltblox {
 void announceBonusRound() {
     game.bonusBase += 5000;
     game.bonusPending = 1;
-    drawTextCell("*BONUS ROUND*", 5, 62, 4, 15);
+    drawBonusRoundMark();
     if (game.soundOff == 0) playTune("MBO1L64ABCDABCDDCAB");
-    drawTextCell(std::string(25, ' '), 1, 53, 1, 1);  // no quota line while the round is pending
+    blankQuotaLine(25);  // no quota line while the round is pending
 }
 
 }  // namespace tiltblox

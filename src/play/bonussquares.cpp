@@ -121,7 +121,7 @@ void checkBonusSquares() {
         }
         if (matches != 4) continue;
         game.bonusPoints += 150;
-        drawTextCell("BONUS POINTS:" + numberToText(game.bonusPoints) + "  ", 6, 61, 3, 1);
+        drawBonusPointsLine(game.bonusPoints, 2);
         if (game.soundOff == 0) playTune("MBO1L32CDEFGABCDEFGABCDEFGABCDEFG");
     }
 }

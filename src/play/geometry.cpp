@@ -42,8 +42,8 @@ void fillGeometryTables() {
         const int row = (i - 1) % 15;
         tables.trophyX[i] = static_cast<int16_t>(trophyColumnsStored[column] - 10);
         tables.trophyY[i] = static_cast<int16_t>(151 + 11 * row);
-        drawSprite(tables.trophyX[i], tables.trophyY[i], sprites.catcherSprite);
     }
+    clearTrophies();
     for (int k = 1; k <= 5; k++) tables.revealColours[k] = blockColours[k - 1];
 }
 
