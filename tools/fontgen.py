@@ -7,6 +7,12 @@ Reads a PSF1 or PSF2 font with a Unicode table, finds the glyph for each of the 
 codes of code page 437 and writes `font8x14[256][14]`, one byte per glyph row, the
 leftmost pixel in the top bit. Glyphs the font does not have are drawn from a close
 relative when there is one, else left blank. The output depends only on the font.
+
+Provenance of the glyphs: the build reads Lat15-VGA14.psf.gz from Debian's package
+console-setup-linux (source package console-setup), installed as
+/usr/share/consolefonts/Lat15-VGA14.psf.gz. Its copyright file,
+/usr/share/doc/console-setup-linux/copyright, states: "All console fonts are public
+domain by nature." The generated table is therefore public domain as well; see NOTICE.
 """
 import gzip
 import sys
