@@ -115,6 +115,10 @@ const uint8_t* patternPage(int page) {
 
 // ---------------------------------------------------------------- saved games
 
+// The game resumes after the saved level with the quota 50 x level + 550 in 16 bits: the
+// highest level it can resume from is 644 (a quota of 32750).
+constexpr double highestResumedLevel = 644;
+
 // A file exactly as the game writes it: three lines of blank, digits without a leading
 // zero (or the single digit 0), blank, carriage return and line feed.
 bool strictSavedGame(const std::string& content, double values[3]) {
@@ -275,12 +279,12 @@ std::string savedGameInput(const uint8_t* data, size_t size) {
     const double level = game.level;
     const double score = game.score;
     const double base = game.bonusBase;
-    if (level < 0 || level > 9999) return "loaded level " + std::to_string(level) + " out of range";
+    if (level < 0 || level > highestResumedLevel) return "loaded level " + std::to_string(level) + " out of range";
     if (!std::isfinite(score) || score < 0 || score != std::floor(score)) return "loaded score is not a whole number";
     if (!std::isfinite(base) || base < 0 || std::fmod(base, 5000) != 0) return "loaded bonus base is not a multiple of 5000";
 
     double values[3];
-    if (strictSavedGame(content, values) && values[0] <= 9999 && std::fmod(values[2], 5000) == 0 &&
+    if (strictSavedGame(content, values) && values[0] <= highestResumedLevel && std::fmod(values[2], 5000) == 0 &&
         (level != values[0] || score != values[1] || base != values[2])) {
         return "a saved game as the game writes it was not loaded";
     }

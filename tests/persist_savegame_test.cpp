@@ -161,6 +161,53 @@ TEST_F(SavedGameTest, DamagedFileLoadsNothingAndStays) {
     }
 }
 
+// The quota of the level after the saved one is 50 x level + 550 in 16 bits: a level
+// beyond 644 would wrap it, so such a file loads nothing and such a save is not written.
+TEST_F(SavedGameTest, OnlyLevelsWhoseQuotaFitsAreLoadedOrSaved) {
+    const struct {
+        int level;
+        bool fits;
+    } cases[] = {{643, true}, {644, true}, {645, false}, {9999, false}, {32767, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        const std::string file = fileNumber(c.level) + lineEnd + fileNumber(2730) + lineEnd + fileNumber(0) + lineEnd;
+        setGame(0, 0, 0);
+        writeRaw(savedGameFile, file);
+        selectTextPage(page1Start);
+        test::setKeyScript("wait L");
+        offerSavedGame();
+        EXPECT_EQ(game.level, c.fits ? c.level : 0);
+        EXPECT_EQ(game.score, c.fits ? 2730 : 0);
+
+        // Saving at that level keeps whatever checkpoint was there when the next start would
+        // refuse the new one.
+        SetUp();
+        writeRaw(savedGameFile, savedLevel4);
+        setGame(c.level, 2730, 0);
+        headless::setStopTick(headless::virtualTick() + 5);
+        EXPECT_THROW(saveGame(), headless::Stop);
+        headless::setStopTick(0);
+        EXPECT_EQ(pageText(0, 8, 2, c.fits ? 7 : 11, 14, 1), c.fits ? "SAVED!!" : "SAVE FAILED");
+        EXPECT_EQ(readRaw(savedGameFile), c.fits ? file : savedLevel4);
+    }
+}
+
+// The whole program: resuming the highest level plays the next one with its quota shown.
+TEST(SavedGameProgram, HighestLevelResumesWithItsQuota) {
+    test::ScratchFolder folder;
+    writeRaw(savedGameFile, " 644 \r\n 2730 \r\n 0 \r\n");
+    sim::RunResult run = test::runProgram("wait L", "10:00:00.00", 200);
+    EXPECT_EQ(run.reason, "until");
+    EXPECT_EQ(game.level, 645);
+    EXPECT_EQ(game.mustGet, 32750);
+    EXPECT_EQ(pageText(0, 1, 53, 14, 15, 1), "MUST GET 32750");
+
+    writeRaw(savedGameFile, " 645 \r\n 2730 \r\n 0 \r\n");
+    run = test::runProgram("wait L", "10:00:00.00", 200);
+    EXPECT_EQ(game.level, 1) << "a level whose quota would wrap starts a fresh game";
+    EXPECT_EQ(game.mustGet, 550);
+}
+
 TEST_F(SavedGameTest, SaveIntoReadOnlyFolderSaysItFailed) {
     writeRaw(savedGameFile, savedLevel4);
     persisttest::ReadOnlyFolder readOnly(folder.path);

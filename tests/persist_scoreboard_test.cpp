@@ -231,6 +231,8 @@ TEST_F(ScoreBoardTest, DamagedFileKeepsWhatReadsAndIsLeftAlone) {
     for (const BoardEntry& entry : v) allEntries += entryLine(entry);
     std::string lineFeedsOnly;
     for (const BoardEntry& entry : v) lineFeedsOnly += entryLine(entry, "\n");
+    std::string carriageReturnsOnly;
+    for (const BoardEntry& entry : v) carriageReturnsOnly += entryLine(entry, "\r");
     struct Case {
         const char* what;
         std::string content;
@@ -256,15 +258,36 @@ TEST_F(ScoreBoardTest, DamagedFileKeepsWhatReadsAndIsLeftAlone) {
         {"initials outside the typed range", header + entryLine({"a~b", "1", "900"}) + entryLine({"", "1", "5"}) +
                                                  entryLine(v[1]),
          {v[1], none, none, none, none}},
-        {"byte 0 in a field",
+        {"byte 0 after a field, dropped as in every field",
          header + scrambleField("AAA") + "," + scrambleField("1") + "," + scrambleField("900") +
              std::string(1, '\0') + "\r\n" + entryLine(v[1]),
-         {v[1], none, none, none, none}},
+         {v[0], v[1], none, none, none}},
+        {"byte 0 before a field and in a line end",
+         header + std::string(1, '\0') + scrambleField("AAA") + "," + scrambleField("1") + "," +
+             scrambleField("900") + "\r" + std::string(1, '\0') + "\n" + entryLine(v[1]),
+         {v[0], v[1], none, none, none}},
         {"no header", allEntries, v},
         {"line feeds only", header + lineFeedsOnly, v},
+        {"carriage returns only", header + carriageReturnsOnly, v},
+        {"header with three fields", scrambleField("1") + "," + scrambleField("5") + "," + scrambleField("3") +
+                                         "\r\n" + allEntries,
+         v},
+        {"header with a negative number", scrambleField("-1") + "," + scrambleField("5") + "," +
+                                              scrambleField("3") + "," + scrambleField("0") + "\r\n" + allEntries,
+         v},
+        {"blank lines between entries", header + "\r\n" + entryLine(v[0]) + "\r\n\r\n" + entryLine(v[1]) +
+                                            "   \r\n" + entryLine(v[2]) + "\n" + entryLine(v[3]) + entryLine(v[4]),
+         v},
+        {"junk lines between entries", header + entryLine(v[0]) + "junk\r\n" + entryLine(v[1]) + entryLine(v[2]) +
+                                           "more junk\r\n" + entryLine(v[3]) + entryLine(v[4]),
+         v},
         {"empty", "", defaultBoard()},
         {"one line of junk", std::string(300, '\x07'), defaultBoard()},
-        {"huge", header + allEntries + std::string(70000, 'x'), defaultBoard()},
+        {"huge", header + allEntries + std::string(70000, 'x'), v},
+        {"huge with more lines", header + allEntries + allEntries + std::string(200000, '\n'), v},
+        {"huge in the middle", header + entryLine(v[0]) + entryLine(v[1]) + std::string(100000, 'x') +
+                                   "\r\n" + entryLine(v[2]),
+         {v[0], v[1], none, none, none}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -278,11 +301,24 @@ TEST_F(ScoreBoardTest, DamagedFileKeepsWhatReadsAndIsLeftAlone) {
     }
 
     // The first new entry rewrites the file with what was kept.
-    SetUp();
-    writeRaw(scoreBoardFile, header + entryLine(v[0]) + "garbage\r\n" + entryLine(v[1]));
-    EXPECT_TRUE(afterGame(750, 8, "wait Z\nwait enter\nwait x"));
-    EXPECT_EQ(boardEntries(readRaw(scoreBoardFile)),
-              (std::vector<BoardEntry>{v[0], v[1], {"Z  ", " 8", "750"}, none, none}));
+    const struct {
+        const char* what;
+        std::string content;
+        std::vector<BoardEntry> written;
+    } rewrites[] = {
+        {"junk between", header + entryLine(v[0]) + "garbage\r\n" + entryLine(v[1]),
+         {v[0], v[1], {"Z  ", " 8", "750"}, none, none}},
+        {"junk after, past 64 KiB", header + entryLine(v[0]) + entryLine(v[1]) + std::string(70000, 'x'),
+         {v[0], v[1], {"Z  ", " 8", "750"}, none, none}},
+        {"carriage returns only", header + carriageReturnsOnly, {v[0], v[1], {"Z  ", " 8", "750"}, v[2], v[3]}},
+    };
+    for (const auto& r : rewrites) {
+        SCOPED_TRACE(r.what);
+        SetUp();
+        writeRaw(scoreBoardFile, r.content);
+        EXPECT_TRUE(afterGame(750, 8, "wait Z\nwait enter\nwait x"));
+        EXPECT_EQ(boardEntries(readRaw(scoreBoardFile)), r.written);
+    }
 }
 
 TEST_F(ScoreBoardTest, BoardThatCannotBeWrittenIsShownFromMemory) {

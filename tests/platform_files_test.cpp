@@ -7,10 +7,14 @@
 #include <fstream>
 #include <string>
 #include <sys/resource.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 
 #include "platform/platform.h"
+#include "special_files.h"
 
 namespace tiltblox {
 namespace {
@@ -133,6 +137,80 @@ TEST_F(FilesTest, ReadFileLimitedRefusesLargerFiles) {
     put("EMPTY", "");
     EXPECT_TRUE(readFileLimited("EMPTY", content, 0));
     EXPECT_EQ(content, "");
+}
+
+// Only a regular file that may be read counts; everything else at a name is either nothing
+// (missing) or something the game leaves alone (unusable), and no look at it ever waits.
+TEST_F(FilesTest, OnlyRegularReadableFilesCount) {
+    put("PLAIN", "plain");
+    fs::create_symlink("PLAIN", "LINK");
+    for (const specialtest::KindCase& kind : specialtest::kinds) {
+        SCOPED_TRACE(kind.name);
+        const std::string made = specialtest::makeSpecial(kind.kind, "NAME", "secret");
+        if (!made.empty()) {
+            ADD_FAILURE() << made;
+            continue;
+        }
+        const FileState expected = kind.kind == specialtest::Kind::danglingLink ? FileState::missing : FileState::unusable;
+        if (kind.kind == specialtest::Kind::unreadable && geteuid() == 0) continue;  // root reads it anyway
+        EXPECT_EQ(fileState("NAME"), expected);
+        EXPECT_FALSE(fileExists("NAME"));
+        std::string content = "stale";
+        EXPECT_EQ(readFileStart("NAME", content, 100), expected);
+        EXPECT_EQ(content, "");
+        EXPECT_FALSE(readFileLimited("NAME", content, 100));
+        // A rewrite never replaces what is not one of the game's files (a link that leads
+        // nowhere gets its file made where it points, here in a folder that is not there).
+        EXPECT_FALSE(writeFileSafely("NAME", "new"));
+        EXPECT_EQ(names().size(), kind.kind == specialtest::Kind::linkToFifo || kind.kind == specialtest::Kind::linkToFolder ||
+                                          kind.kind == specialtest::Kind::linkLoop
+                                      ? 4u
+                                      : 3u)
+            << "a temporary was left";
+    }
+    EXPECT_EQ(fileState("PLAIN"), FileState::readable);
+    EXPECT_EQ(fileState("LINK"), FileState::readable);
+    EXPECT_EQ(fileState("MISSING"), FileState::missing);
+    EXPECT_EQ(fileState("PLAIN/INSIDE"), FileState::missing);
+}
+
+TEST_F(FilesTest, ReadFileStartReadsUpToTheBound) {
+    put("TEN", "0123456789");
+    std::string content;
+    EXPECT_EQ(readFileStart("TEN", content, 4), FileState::readable);
+    EXPECT_EQ(content, "0123");
+    EXPECT_EQ(readFileStart("TEN", content, 100), FileState::readable);
+    EXPECT_EQ(content, "0123456789");
+    EXPECT_EQ(readFileStart("MISSING", content, 100), FileState::missing);
+}
+
+// A temporary whose write is alive (its lock held, here by a child) survives the clearing of
+// leftovers; the same name with nobody holding it is removed.
+TEST_F(FilesTest, LeftoversHeldByALiveWriteStay) {
+    put("TILTBLOX.SAV.tmp99.1", "live");
+    put("TILTBLOX.SAV.tmp98.1", "dead");
+    int ready[2], done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    const pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        const int fd = ::open("TILTBLOX.SAV.tmp99.1", O_RDONLY);
+        ::flock(fd, LOCK_EX);
+        char byte = 'r';
+        [[maybe_unused]] ssize_t io = ::write(ready[1], &byte, 1);
+        io = ::read(done[0], &byte, 1);
+        _exit(0);
+    }
+    char byte;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    removeLeftoverTemporaries("TILTBLOX.SAV");
+    EXPECT_EQ(names(), (std::vector<std::string>{"TILTBLOX.SAV.tmp99.1"}));
+    [[maybe_unused]] ssize_t io = ::write(done[1], "d", 1);
+    waitpid(holder, nullptr, 0);
+    removeLeftoverTemporaries("TILTBLOX.SAV");
+    EXPECT_EQ(names(), std::vector<std::string>{});
+    for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
 }
 
 TEST(FileFields, SavedGameWritesEighteenBytesAndReadsBack) {

@@ -5,9 +5,11 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -25,6 +27,7 @@
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
+#include "special_files.h"
 #include "support/gametest.h"
 
 // ---------------------------------------------------------------- failing system calls
@@ -32,8 +35,12 @@
 // every call of it on a file of the game fails as it does on a full disk.
 
 namespace {
-enum class Failing { none, write, fsync, close, rename };
+enum class Failing { none, write, fsync, close, rename, folderSync };
 Failing failing = Failing::none;
+// While set, the flush of a file (not a folder) first says so on pauseSay and waits for a byte
+// on pauseWait: a write held in the middle, as another copy of the game may be.
+int pauseSay = -1;
+int pauseWait = -1;
 }  // namespace
 
 extern "C" {
@@ -50,8 +57,14 @@ ssize_t __wrap_write(int fd, const void* data, size_t size) {
     return __real_write(fd, data, size);
 }
 int __wrap_fsync(int fd) {
-    if (failing == Failing::fsync) {
-        errno = ENOSPC;
+    struct stat info {};
+    if (pauseSay >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        char byte = 'p';
+        __real_write(pauseSay, &byte, 1);
+        [[maybe_unused]] const ssize_t got = ::read(pauseWait, &byte, 1);
+    }
+    if (failing == Failing::fsync || (failing == Failing::folderSync && ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode))) {
+        errno = failing == Failing::fsync ? ENOSPC : EIO;
         return -1;
     }
     return __real_fsync(fd);
@@ -112,7 +125,7 @@ const std::vector<persisttest::BoardEntry> oldEntries = {
 // A saved game whose three numbers vouch for each other: written by the loop below.
 void setCheckedSave(uint64_t n) {
     game.score = static_cast<double>(1000 + n);
-    game.level = static_cast<int16_t>(1 + n % 9000);
+    game.level = static_cast<int16_t>(1 + n % 600);
     game.bonusBase = static_cast<double>(n % 7 * 5000);
 }
 
@@ -124,7 +137,7 @@ std::string saveFault(const std::string& content) {
     char check[64];
     if (std::sscanf(content.c_str(), " %u \r\n %lf \r\n %lf", &level, &score, &base) != 3) return "not three numbers";
     const uint64_t n = static_cast<uint64_t>(score) - 1000;
-    std::snprintf(check, sizeof check, " %u \r\n %.0f \r\n %.0f \r\n", static_cast<unsigned>(1 + n % 9000),
+    std::snprintf(check, sizeof check, " %u \r\n %.0f \r\n %.0f \r\n", static_cast<unsigned>(1 + n % 600),
                   static_cast<double>(1000 + n), static_cast<double>(n % 7 * 5000));
     if (content != check) return "torn or mixed: \"" + content + "\"";
     return "";
@@ -411,6 +424,219 @@ INSTANTIATE_TEST_SUITE_P(Conditions, FailingWrite, ::testing::ValuesIn(failureCa
                          [](const ::testing::TestParamInfo<Case>& each) {
                              return std::string(each.param.board ? "Board" : "Save") + each.param.name;
                          });
+
+// ---------------------------------------------------------------- after the rename
+
+class AfterTheRename : public ::testing::Test {
+  protected:
+    void TearDown() override { failing = Failing::none; }
+    test::ScratchFolder folder;
+};
+
+// The folder's flush after the rename cannot undo it: the new content is what the name holds,
+// so the save is reported as done.
+TEST_F(AfterTheRename, FailingFolderSyncStillCountsAsSaved) {
+    test::prepareGameScreen();
+    selectTextPage(page0Start);
+    writeRaw(savedGameFile, oldSave);
+    game.level = 9;
+    game.score = 5555;
+    game.bonusBase = 5000;
+    failing = Failing::folderSync;
+    headless::setStopTick(headless::virtualTick() + 5);  // stop while the message is up
+    EXPECT_THROW(saveGame(), headless::Stop);
+    headless::setStopTick(0);
+    failing = Failing::none;
+    EXPECT_EQ(pageText(0, 8, 2, 7, 14, 1), "SAVED!!");
+    EXPECT_EQ(readRaw(savedGameFile), " 9 \r\n 5555 \r\n 5000 \r\n");
+    EXPECT_EQ(temporaryFiles(), std::vector<std::string>{});
+}
+
+// ---------------------------------------------------------------- two copies in one folder
+
+// The board after a game with this score, the initials typed, then no other game.
+void boardWith(const std::string& initials, double score) {
+    game.boardMode = 1;
+    game.score = score;
+    game.level = 4;
+    game.soundOff = 1;
+    keysAtWaits(initials + "xn");
+    try {
+        showScoreBoard();
+    } catch (const headless::Stop&) {
+    }
+}
+
+// One copy is in the middle of its save when another copy starts in the same folder: the
+// start-up's clearing of leftovers must leave the live temporary alone, and the save lands.
+TEST(TwoCopies, StartUpLeavesTheWriteOfTheOtherCopyAlone) {
+    test::ScratchFolder folder;
+    writeRaw(savedGameFile, oldSave);
+    int say[2], wait[2];
+    ASSERT_EQ(::pipe(say), 0);
+    ASSERT_EQ(::pipe(wait), 0);
+    std::fflush(nullptr);
+    const pid_t saver = ::fork();
+    ASSERT_GE(saver, 0);
+    if (saver == 0) {
+        test::prepareGameScreen();
+        pauseSay = say[1];
+        pauseWait = wait[0];
+        game.level = 7;
+        game.score = 4321;
+        game.bonusBase = 0;
+        game.soundOff = 1;
+        saveGame();
+        ::_exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(say[0], &byte, 1), 1) << "the saving copy never reached its flush";
+    ASSERT_EQ(temporaryFiles().size(), 1u) << "the save under way has its temporary file";
+
+    const sim::RunResult run = test::runProgram("");  // the second copy starts
+    EXPECT_EQ(run.reason, "keys");
+    EXPECT_EQ(temporaryFiles().size(), 1u) << "the start-up removed the live temporary";
+
+    __real_write(wait[1], "g", 1);
+    int status = 0;
+    ::waitpid(saver, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(readRaw(savedGameFile), " 7 \r\n 4321 \r\n 0 \r\n") << "the other copy's save was lost";
+    EXPECT_EQ(temporaryFiles(), std::vector<std::string>{});
+    for (int fd : {say[0], say[1], wait[0], wait[1]}) __real_close(fd);
+}
+
+// The board is on screen in one copy when another copy writes a new entry; the first copy's
+// own entry then goes into the board as it is now, so both entries are kept.
+TEST(TwoCopies, NewEntryGoesIntoTheBoardAsItIsNow) {
+    test::ScratchFolder folder;
+    writeRaw(scoreBoardFile, boardFile(oldEntries));
+    test::prepareGameScreen();
+    // This copy's game is over: its board is read and shown, and the player is about to type.
+    game.boardMode = 0;
+    keysAtWaits("x");
+    showScoreBoard();
+
+    std::fflush(nullptr);
+    const pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        test::prepareGameScreen();
+        boardWith("BBB", 3000);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(other, &status, 0);
+    ASSERT_EQ(persisttest::boardEntries(readRaw(scoreBoardFile))[0], (persisttest::BoardEntry{"BBB", " 4", "3000"}));
+
+    game.score = 2000;
+    game.level = 5;
+    game.soundOff = 1;
+    keysAtWaits("AAA");
+    enterInitials();
+    EXPECT_EQ(persisttest::boardEntries(readRaw(scoreBoardFile)),
+              (std::vector<persisttest::BoardEntry>{{"BBB", "4", "3000"}, {"AAA", " 5", "2000"}, oldEntries[0],
+                                                    oldEntries[1], oldEntries[2]}));
+}
+
+// Two copies enter board entries at the same time, over and over: the board ends up holding
+// the five best of all of them, none lost to the other copy's rewrite.
+TEST(TwoCopies, EntriesEnteredAtOnceAreAllSortedIn) {
+    test::ScratchFolder folder;
+    const char* setting = std::getenv("TILTBLOX_COPY_ENTRIES");
+    const int perCopy = setting != nullptr ? std::atoi(setting) : 60;
+    std::vector<uint64_t> scores[2];
+    for (int copy = 0; copy < 2; ++copy) {
+        for (int i = 0; i < perCopy; ++i) scores[copy].push_back(1000 + 2 * static_cast<uint64_t>(i) + copy);
+        std::shuffle(scores[copy].begin(), scores[copy].end(), std::mt19937(7 + copy));
+    }
+    std::fflush(nullptr);
+    pid_t copies[2];
+    for (int copy = 0; copy < 2; ++copy) {
+        copies[copy] = ::fork();
+        ASSERT_GE(copies[copy], 0);
+        if (copies[copy] == 0) {
+            for (uint64_t score : scores[copy]) {
+                test::prepareGameScreen();
+                boardWith(initialsOf(score), static_cast<double>(score));
+            }
+            ::_exit(0);
+        }
+    }
+    for (pid_t copy : copies) {
+        int status = 0;
+        ::waitpid(copy, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    std::vector<persisttest::BoardEntry> best;
+    for (uint64_t score = 1000 + 2 * static_cast<uint64_t>(perCopy) - 1; best.size() < 5; --score) {
+        best.push_back({initialsOf(score), "4", std::to_string(score)});
+    }
+    std::vector<persisttest::BoardEntry> board = persisttest::boardEntries(readRaw(scoreBoardFile));
+    for (persisttest::BoardEntry& entry : board) STRIP(entry.level);  // the newest entry's level has its blank
+    std::printf("two copies: %d entries each, board %s\n", perCopy, board == best ? "holds the five best" : "lost entries");
+    EXPECT_EQ(board, best);
+    EXPECT_EQ(temporaryFiles(), std::vector<std::string>{});
+}
+
+// ---------------------------------------------------------------- files kept as they were
+
+// A rewrite keeps the file's permissions, and through a link it replaces the file the link
+// points to, in that file's own folder: the link stays a link.
+TEST(Rewrites, KeepTheModeAndTheLinks) {
+    const mode_t savedMask = ::umask(022);
+    const struct {
+        const char* what;
+        bool board;
+        bool linked;
+        mode_t mode;
+    } cases[] = {
+        {"private board", true, false, 0600}, {"private save", false, false, 0600},
+        {"linked board", true, true, 0644},   {"linked private board", true, true, 0640},
+        {"linked save", false, true, 0664},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::ScratchFolder folder;
+        test::prepareGameScreen();
+        selectTextPage(page0Start);
+        const std::string name = c.board ? scoreBoardFile : savedGameFile;
+        std::string file = name;
+        if (c.linked) {
+            // A chain: the name links into another folder, where a link relative to that
+            // folder leads to the file.
+            fs::create_directory("kept");
+            file = "kept/" + name + ".real";
+            ASSERT_EQ(::symlink((name + ".real").c_str(), ("kept/" + name + ".link").c_str()), 0);
+            ASSERT_EQ(::symlink(("kept/" + name + ".link").c_str(), name.c_str()), 0);
+        }
+        writeRaw(file, c.board ? boardFile(oldEntries) : oldSave);
+        ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+        const std::string linkBefore = specialtest::whatIsAt(name);
+
+        if (c.board) {
+            boardWith("NEW", 2500);
+            EXPECT_EQ(persisttest::boardEntries(readRaw(file))[0], (persisttest::BoardEntry{"NEW", " 4", "2500"}));
+        } else {
+            game.level = 6;
+            game.score = 2500;
+            game.bonusBase = 0;
+            game.soundOff = 1;
+            saveGame();
+            EXPECT_EQ(readRaw(file), " 6 \r\n 2500 \r\n 0 \r\n");
+        }
+        struct stat info {};
+        ASSERT_EQ(::lstat(file.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        EXPECT_EQ(info.st_mode & 07777, c.mode) << "the permissions changed";
+        EXPECT_EQ(specialtest::whatIsAt(name), linkBefore) << "the link was replaced";
+        EXPECT_EQ(temporaryFiles(), std::vector<std::string>{});
+        if (c.linked) {
+            EXPECT_EQ(temporaryFiles("kept"), std::vector<std::string>{});
+        }
+    }
+    ::umask(savedMask);
+}
 
 }  // namespace
 }  // namespace tiltblox

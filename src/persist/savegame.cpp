@@ -11,7 +11,10 @@ namespace {
 
 // A saved game is three short lines; anything bigger was not written by the game.
 constexpr size_t savedGameFileLimit = 4096;
-constexpr int highestSavedLevel = 9999;
+// The game resumes after the saved level with the quota 50 x level + 550, held in 16 bits:
+// up to level 644 (a quota of 32750) it fits, beyond it the quota would wrap.
+constexpr int highestSavedLevel = (32767 - 550) / 50;
+static_assert(50 * highestSavedLevel + 550 <= 32767 && 50 * (highestSavedLevel + 1) + 550 > 32767);
 constexpr size_t longestSavedScore = 15;  // digits; far beyond any score a game can reach
 constexpr double bonusRoundStep = 5000;
 
@@ -67,7 +70,8 @@ void saveGame() {
     std::string content = fileNumber(game.level) + lineEnd + fileNumber(game.score) + lineEnd +
                           fileNumber(game.bonusBase) + lineEnd;
 
-    if (!writeFileSafely(savedGameFile, content)) {
+    // A checkpoint that the next start would refuse is not written over the one there is.
+    if (game.level < 0 || game.level > highestSavedLevel || !writeFileSafely(savedGameFile, content)) {
         // No confirmation for a save that did not happen: say so and go back to the prompt.
         showPanelMessage("SAVE FAILED");
         waitSeconds(2);

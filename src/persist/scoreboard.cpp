@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "game.h"
 
@@ -17,8 +18,8 @@ namespace {
 // The four header integers: file layout version, entries, fields per entry, spare.
 constexpr const char* boardHeader[4] = {"1", "5", "3", "0"};
 
-// The board is a few hundred bytes; anything bigger is damaged.
-constexpr size_t scoreBoardFileLimit = 64 * 1024;
+// The board is a few hundred bytes; its entries are looked for in this much of the file.
+constexpr size_t scoreBoardReadLimit = 64 * 1024;
 constexpr size_t longestLevelText = 5;
 constexpr size_t longestScoreText = 16;
 
@@ -28,7 +29,7 @@ std::string boardLevel[7];
 std::string boardScore[7];
 double boardValue[7];
 
-// The last rewrite after a new entry failed: the board in memory is the one to show.
+// The last rewrite after a new entry did not happen: the board in memory is the one to show.
 bool boardFromMemory = false;
 
 std::string scrambled(std::string text) {
@@ -84,36 +85,36 @@ bool validInitials(const std::string& text) {
     return pos == text.size();
 }
 
-// The fields of one line: leading blanks skipped, each up to the next comma.
-void splitFields(const std::string& line, std::string fields[], int capacity, int& count) {
-    count = 0;
-    size_t pos = 0;
-    for (;;) {
-        while (pos < line.size() && line[pos] == ' ') ++pos;
-        size_t comma = line.find(',', pos);
-        std::string field = line.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
-        if (count < capacity) fields[count] = field;
-        ++count;
-        if (comma == std::string::npos) return;
-        pos = comma + 1;
-    }
+// The text fields of one line, read by the field rules of the game's files.
+std::vector<std::string> lineFields(const std::string& line) {
+    std::vector<std::string> fields;
+    FieldReader reader{line};
+    do {
+        fields.push_back(readTextField(reader));
+    } while (fieldsLeft(reader) && fields.size() <= 4);
+    if (!line.empty() && line.back() == ',') fields.emplace_back();  // an empty last field
+    return fields;
 }
 
-// The header is any four fields; its values are not needed.
-bool isHeader(const std::string& line) {
-    std::string fields[4];
-    int count = 0;
-    splitFields(line, fields, 4, count);
-    return count == 4;
+bool integerText(const std::string& text) {
+    const size_t digits = !text.empty() && text[0] == '-' ? 1 : 0;
+    return text.size() > digits && text.find_first_not_of("0123456789", digits) == std::string::npos;
+}
+
+// The header holds integers only, however many; its values are not needed.
+bool isHeader(std::vector<std::string> fields) {
+    for (std::string& field : fields) {
+        scramble(field, scoreBoardKey);
+        STRIP(field);
+        if (!integerText(field)) return false;
+    }
+    return true;
 }
 
 // One entry line unscrambled into rank `rank`; false (and nothing kept) when it is not
 // an entry the game can have written.
-bool readEntry(const std::string& line, int rank) {
-    std::string fields[3];
-    int count = 0;
-    splitFields(line, fields, 3, count);
-    if (count != 3) return false;
+bool readEntry(std::vector<std::string> fields, int rank) {
+    if (fields.size() != 3) return false;
     for (std::string& field : fields) scramble(field, scoreBoardKey);
     STRIP(fields[1]);
     if (!validInitials(fields[0]) || !allDigits(fields[1], longestLevelText) ||
@@ -126,26 +127,39 @@ bool readEntry(const std::string& line, int rank) {
     return true;
 }
 
-// Reads the five entries. A damaged file keeps every entry that reads correctly, in its
-// order (a first line that is an entry rather than a header counts as one), and the default
-// entry fills the remaining ranks; the file itself is left alone.
-void readBoard() {
+// Reads the five entries from the start of the file. Every entry that reads correctly is
+// kept, in its order, whatever lies between or after them (blank lines, damaged lines, more
+// than the board holds); a first line that is an entry rather than a header counts as one,
+// and the default entry fills the remaining ranks. The file itself is left alone.
+FileState readBoard() {
     for (int rank = 1; rank <= 5; ++rank) setDefaultEntry(rank);
 
     std::string content;
-    if (!readFileLimited(scoreBoardFile, content, scoreBoardFileLimit)) return;
+    const FileState state = readFileStart(scoreBoardFile, content, scoreBoardReadLimit);
+    if (state != FileState::readable) return state;
 
     int rank = 1;
+    bool first = true;
     size_t pos = 0;
-    for (int lineNumber = 1; lineNumber <= 6 && pos < content.size(); ++lineNumber) {
-        size_t end = content.find('\n', pos);
-        std::string line = content.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
-        pos = end == std::string::npos ? content.size() : end + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (lineNumber == 1 && isHeader(line)) continue;  // the header is skipped
-        if (rank <= 5 && readEntry(line, rank)) ++rank;
+    while (rank <= 5 && pos < content.size()) {
+        // A line ends at a carriage return (with its line feed) or at a line feed alone.
+        size_t end = content.find_first_of("\r\n", pos);
+        if (end == std::string::npos) end = content.size();
+        const std::string line = content.substr(pos, end - pos);
+        pos = end;
+        if (pos < content.size() && content[pos] == '\r') ++pos;
+        if (pos < content.size() && content[pos] == '\n') ++pos;
+        if (line.find_first_not_of(' ') == std::string::npos) continue;  // a blank line
+
+        const std::vector<std::string> fields = lineFields(line);
+        if (first && isHeader(fields)) {
+            first = false;
+            continue;
+        }
+        first = false;
+        if (readEntry(fields, rank)) ++rank;
     }
-    for (; rank <= 5; ++rank) setDefaultEntry(rank);
+    return state;
 }
 
 void drawBoard() {
@@ -174,9 +188,14 @@ void scramble(std::string& text, const std::string& key) {
 }
 
 void showScoreBoard() {
-    if (!fileExists(scoreBoardFile)) {
-        for (int rank = 1; rank <= 5; ++rank) setDefaultEntry(rank);
-        writeFileSafely(scoreBoardFile, boardFileContent());  // not written: shown all the same
+    if (fileState(scoreBoardFile) == FileState::missing) {
+        // Made under the rewrite lock, so that another copy's new board is never replaced.
+        const int lock = lockForRewrite(scoreBoardFile);
+        if (fileState(scoreBoardFile) == FileState::missing) {
+            for (int rank = 1; rank <= 5; ++rank) setDefaultEntry(rank);
+            writeFileSafely(scoreBoardFile, boardFileContent());  // not written: shown all the same
+        }
+        unlockRewrite(lock);
     }
     boardFromMemory = false;
 
@@ -244,6 +263,12 @@ void enterInitials() {
     if (initials.empty()) initials = "???";
     while (initials.size() < 3) initials += " ";
 
+    // Another copy of the game may have written the board since it was shown: the new entry
+    // goes into the board as it is now, read again under the rewrite lock. A board that is
+    // there but cannot be read is never written: the default board takes the entry, in memory.
+    const int lock = lockForRewrite(scoreBoardFile);
+    const FileState state = readBoard();
+
     for (int i = 1; i <= 5; ++i) boardValue[i] = textToNumber(boardScore[i]);
     boardValue[6] = game.score;
     boardInitials[6] = initials;
@@ -267,7 +292,8 @@ void enterInitials() {
     }
 
     // A board that cannot be written is still shown, from memory, with the new entry.
-    boardFromMemory = !writeFileSafely(scoreBoardFile, boardFileContent());
+    boardFromMemory = state == FileState::unusable || !writeFileSafely(scoreBoardFile, boardFileContent());
+    unlockRewrite(lock);
     if (boardFromMemory) {
         for (int i = 1; i <= 5; ++i) STRIP(boardLevel[i]);
     }

@@ -127,7 +127,13 @@ void STRIP(std::string& text);
 
 // ---------------------------------------------------------------- files (current directory)
 
-bool fileExists(const std::string& name);
+// What a name holds for the game, links followed. Every read of the game's files opens them
+// one way: only a regular file counts, and the opening never waits. Missing: nothing is there
+// (or a link that leads nowhere). Unusable: something is there that cannot be read as a file
+// (a FIFO, a device, a socket, a folder, a file without read permission, a link loop).
+enum class FileState { missing, readable, unusable };
+FileState fileState(const std::string& name);
+bool fileExists(const std::string& name);  // fileState(name) == readable
 void deleteFile(const std::string& name);
 
 // Text files are built in memory and written whole. Lines end with CR LF.
@@ -135,15 +141,25 @@ constexpr const char* lineEnd = "\r\n";
 std::string fileNumber(double number);  // a number item as written: number text + one blank
 
 // Writes to a temporary file in the same folder, flushes it and renames it over the old
-// one: afterwards the file holds either its old or its new content. False on failure, in
-// which case the old file is untouched and no temporary file is left.
+// one: afterwards the file holds either its old or its new content. The file keeps its
+// permissions; through a link the file it points to is replaced, in its own folder. A name
+// that holds anything but a regular file is left alone. False when the new content did not
+// reach the name, in which case the old file is untouched and no temporary file is left.
 bool writeFileSafely(const std::string& name, const std::string& content);
 
 // Removes the temporary files that a write of `name` interrupted by a crash or a kill left
-// behind (only names of the form the safe write makes).
+// behind (only names of the form the safe write makes, and only those no running write holds).
 void removeLeftoverTemporaries(const std::string& name);
 
-// Reads at most maxBytes; false when the file cannot be opened or is larger.
+// An advisory lock over the rewrite of `name`, held by one copy of the program at a time
+// (the folder of the file is locked); read the file again once it is held. -1 when it
+// cannot be had, which unlockRewrite takes as well.
+int lockForRewrite(const std::string& name);
+void unlockRewrite(int lock);
+
+// Reads the first maxBytes bytes (or all, if fewer) through the safe opening.
+FileState readFileStart(const std::string& name, std::string& content, size_t maxBytes);
+// Reads at most maxBytes; false when the file cannot be read or is larger.
 bool readFileLimited(const std::string& name, std::string& content, size_t maxBytes);
 
 // Field reading from a text held in memory, one field per read, in the order written.
