@@ -4,6 +4,7 @@
 #pragma once
 
 #include "canvas.h"
+#include "play/blockcolours.h"
 #include "play/fieldpoints.h"
 
 namespace tiltblox::art {
@@ -38,8 +39,8 @@ constexpr int heldBlockTop = 90;
 inline constexpr const auto& catcherX = catcherColumns;
 inline constexpr const auto& heldBlockX = heldBlockColumns;
 
-// The five block colours in sprite order.
-constexpr int blockColours[5] = {red, lightBlue, green, lightMagenta, yellow};
+// The five block colours in sprite order, 1..5: the game's own table.
+using tiltblox::blockColours;
 
 // The sprite sheet.
 struct Rect {

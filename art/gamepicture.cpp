@@ -297,7 +297,7 @@ void drawSpriteSheet(Canvas& canvas) {
     drawBanner(canvas, gameOverRect, "GAME OVER", {red, lightRed, black, white, yellow, yellow});
     drawBanner(canvas, bonusRoundRect, "BONUS ROUND", {magenta, lightMagenta, black, white, yellow, lightCyan});
     drawCatcher(canvas, catcherRect.x1, catcherRect.y1);
-    for (int k = 0; k < 5; k++) drawHeldBlock(canvas, heldSheetX, heldSheetY + 11 * k, blockColours[k]);
+    for (int k = 0; k < 5; k++) drawHeldBlock(canvas, heldSheetX, heldSheetY + 11 * k, blockColours[k + 1]);
     for (int k = 0; k < 8; k++) drawCellImage(canvas, binLeft(k + 1), binTop(1), static_cast<CellKind>(k));
 }
 
@@ -438,7 +438,7 @@ void drawCellImage(Canvas& canvas, int x, int y, CellKind kind) {
             break;
         }
         default: {
-            const Shade shade = blockShade(blockColours[static_cast<int>(kind)]);
+            const Shade shade = blockShade(blockColours[static_cast<int>(kind) + 1]);
             fillRect(canvas, x + 1, y + 1, right, bottom, shade.face);
             hline(canvas, x + 1, right, y + 1, shade.light);
             vline(canvas, x + 1, y + 1, bottom, shade.light);

@@ -68,7 +68,7 @@ void drawGameInProgress(Canvas& canvas) {
     for (const Cell& cell : stacks) {
         put(canvas, cells[cell.kind], binLeft(cell.column), binTop(cell.row));
         if (cell.column == 1) {
-            const int colour = cell.kind < 5 ? blockColours[cell.kind] : lightGrey;
+            const int colour = cell.kind < 5 ? blockColours[cell.kind + 1] : int{lightGrey};
             floodFill(canvas, sideFaceX, sideFaceY[cell.row - 1], colour, lightGrey);
         }
     }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "play/blockcolours.h"
 
 namespace tiltblox {
 
@@ -94,8 +95,8 @@ struct SpriteSet {
     SpriteBuffer bonusRoundBanner;
     SpriteBuffer catcherSprite;
     SpriteBuffer catcherBlank;
-    SpriteBuffer heldSprites[6];  // 1..5: colours 4, 9, 2, 13, 14
-    SpriteBuffer cellSprites[9];  // 1..5 coloured, 6 empty, 7 obstacle, 8 continue marker
+    SpriteBuffer heldSprites[6];  // 1..5: the block colours in the order of blockColours
+    SpriteBuffer cellSprites[9];  // 1..5 likewise, 6 empty, 7 obstacle, 8 continue marker
 };
 
 extern SpriteSet sprites;

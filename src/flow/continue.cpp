@@ -7,14 +7,17 @@ namespace tiltblox {
 
 namespace {
 
-// The five colours in column order, top to bottom: key, cell sprite. Choice n sits on bin row n + 2.
+// The five colours in column order, top to bottom, with their keys. Choice n sits on bin row n + 2.
 struct ContinueColour {
     char key;
-    int cellSprite;
+    int16_t colour;
 };
 constexpr ContinueColour continueColours[6] = {
-    {' ', 0}, {'B', 2}, {'R', 1}, {'G', 3}, {'Y', 5}, {'P', 4},
+    {' ', mysteryBlock}, {'B', blockLightBlue}, {'R', blockRed}, {'G', blockGreen}, {'Y', blockYellow},
+    {'P', blockLightMagenta},
 };
+
+const SpriteBuffer& cellOf(int choice) { return sprites.cellSprites[blockSpriteOf(continueColours[choice].colour)]; }
 
 void drawOfferPanel() {
     fillBox(tables.binX[2] + 1, tables.binY[3] + 1, tables.binX[7] - 2, tables.binY[8] - 2, 1);
@@ -31,18 +34,18 @@ void continueOffer() {
     }
     drawOfferPanel();
     for (int n = 1; n <= 5; ++n) {
-        drawSprite(tables.binX[8], tables.binY[n + 2], sprites.cellSprites[continueColours[n].cellSprite]);
+        drawSprite(tables.binX[8], tables.binY[n + 2], cellOf(n));
     }
 
     const int textX = tables.binX[2] + 8;
     drawTextAt("ONE LAST CHANCE TO", textX, 191, 11, 1);
     drawTextAt("CONTINUE THE GAME!", textX, 204, 11, 1);
     drawTextAt("SELECT A COLOR ?", textX, 233, 15, 1);
-    drawTextAt("                <P>", textX, 247, 13, 1);
-    drawTextAt("            <Y>", textX, 247, 14, 1);
-    drawTextAt("        <G>", textX, 247, 2, 1);
-    drawTextAt("    <R>", textX, 247, 4, 1);
-    drawTextAt("<B>", textX, 247, 9, 1);
+    drawTextAt("                <P>", textX, 247, blockLightMagenta, 1);
+    drawTextAt("            <Y>", textX, 247, blockYellow, 1);
+    drawTextAt("        <G>", textX, 247, blockGreen, 1);
+    drawTextAt("    <R>", textX, 247, blockRed, 1);
+    drawTextAt("<B>", textX, 247, blockLightBlue, 1);
 
     std::string answer = waitKeyFromSet("PpYygGBbRr");
     int choice = 1;
@@ -50,7 +53,7 @@ void continueOffer() {
         if (answer[0] == continueColours[n].key) choice = n;
     }
     drawOfferPanel();
-    drawSprite(tables.binX[4], tables.binY[5], sprites.cellSprites[continueColours[choice].cellSprite]);
+    drawSprite(tables.binX[4], tables.binY[5], cellOf(choice));
 
     reseedFromClock();
     int hops = randomUpTo(5) + 11;  // 12..16

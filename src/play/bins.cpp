@@ -20,18 +20,6 @@ void emptyCell(int column, int row) {
     drawSprite(tables.binX[column], tables.binY[row], sprites.cellSprites[6]);
 }
 
-// The cell sprite of a block colour: 1..5 for 4, 9, 2, 13, 14; 0 for anything else.
-int cellSpriteFor(int colour) {
-    switch (colour) {
-        case 4: return 1;
-        case 9: return 2;
-        case 2: return 3;
-        case 13: return 4;
-        case 14: return 5;
-        default: return 0;
-    }
-}
-
 void paintSideFace(int row, int colour) {
     floodFill(sideFaceX, tables.sideFaceY[row], colour, borderColour);
 }
@@ -57,7 +45,7 @@ void dropIntoBin() {
     paintRampBlocks(false);
 
     const int c = game.dropColumn;
-    const int sprite = cellSpriteFor(game.dropColour);
+    const int sprite = blockSpriteOf(game.dropColour);
     int r = 0;
     for (;;) {
         ++r;

@@ -5,9 +5,6 @@ namespace tiltblox {
 
 namespace {
 
-// Square colours by the draw 1..5: red, light blue, green, light magenta, yellow.
-constexpr int16_t squareColours[6] = {0, 4, 9, 2, 13, 14};
-
 // Draws before a square is placed by a plain search instead. A free place always exists
 // (at most three squares are down), so the search cannot fail.
 constexpr int maxDraws = 100000;
@@ -33,8 +30,8 @@ void firstFreePlace(int& colour, int& column, int& row) {
     for (int k = 1; k <= 5; ++k) {
         for (int c = 2; c <= 8; ++c) {
             for (int r = 2; r <= 8; ++r) {
-                if (!clashes(squareColours[k], c, r)) {
-                    colour = squareColours[k];
+                if (!clashes(blockColours[k], c, r)) {
+                    colour = blockColours[k];
                     column = c;
                     row = r;
                     return;
@@ -81,7 +78,7 @@ void placeBonusSquares() {
                 break;
             }
             reseedFromClock();
-            colour = squareColours[randomUpTo(5)];
+            colour = blockColours[randomUpTo(5)];  // square colours by the draw 1..5
             column = randomUpTo(7) + 1;
             row = randomUpTo(7) + 1;
             if (!clashes(colour, column, row)) break;

@@ -146,13 +146,8 @@ int skipFullLanesRight() {
 }
 
 void drawHeldBlock() {
-    static constexpr int16_t heldColours[6] = {-1, 4, 9, 2, 13, 14};  // order of heldSprites
-    for (int i = 1; i <= 5; i++) {
-        if (heldColours[i] == game.heldColour) {
-            drawSprite(tables.heldBlockX[game.catcherLane], heldBlockY, sprites.heldSprites[i]);
-            return;
-        }
-    }
+    const int sprite = blockSpriteOf(game.heldColour);
+    if (sprite != 0) drawSprite(tables.heldBlockX[game.catcherLane], heldBlockY, sprites.heldSprites[sprite]);
 }
 
 }  // namespace tiltblox

@@ -9,7 +9,6 @@ namespace {
 
 // The trophy columns as stored, 10 to the right of where they are drawn.
 constexpr int16_t trophyColumnsStored[5] = {20, 60, 100, 140, 180};
-constexpr int16_t blockColours[5] = {4, 9, 2, 13, 14};
 
 }  // namespace
 
@@ -44,7 +43,7 @@ void fillGeometryTables() {
         tables.trophyY[i] = static_cast<int16_t>(151 + 11 * row);
     }
     clearTrophies();
-    for (int k = 1; k <= 5; k++) tables.revealColours[k] = blockColours[k - 1];
+    for (int k = 1; k <= 5; k++) tables.revealColours[k] = blockColours[k];
 }
 
 }  // namespace tiltblox

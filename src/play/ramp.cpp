@@ -103,7 +103,8 @@ void playLoop() {
 }
 
 int16_t chooseBlockColour(int slot) {
-    static constexpr int16_t rawColours[7] = {0, 2, 4, 9, 14, 13, 0};
+    static constexpr int16_t rawColours[7] = {0, blockGreen, blockRed, blockLightBlue, blockYellow, blockLightMagenta,
+                                              mysteryBlock};
     int r = randomUpTo(6);
     if (game.level < 3 && r == 6) {
         reseedFromClock();
