@@ -13,6 +13,7 @@
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
+#include "pngcheck.h"
 #include "support/gametest.h"
 
 namespace tiltblox {
@@ -188,41 +189,15 @@ TEST_F(HeadlessTest, DisplayQueryGraphicsModeAndTextScreen) {
     EXPECT_EQ(headless::textScreenLines(), (std::vector<std::string>{"HELLO THERE", "BYE"}));
 }
 
-// Checks a PNG file with Python's zlib and writes its pixel rows (filter bytes removed) and its
-// palette into files beside it.
+// A PNG file's rows and palette, read back by Python's zlib.
 bool decodePng(const std::string& png, std::string& pixels, std::string& palette, int& width,
                int& height) {
-    writeWhole("checkpng.py",
-               "import struct, sys, zlib\n"
-               "data = open(sys.argv[1], 'rb').read()\n"
-               "assert data[:8] == b'\\x89PNG\\r\\n\\x1a\\n'\n"
-               "pos, idat, plte, ihdr = 8, b'', b'', None\n"
-               "while pos < len(data):\n"
-               "    n, = struct.unpack('>I', data[pos:pos+4]); kind = data[pos+4:pos+8]\n"
-               "    body = data[pos+8:pos+8+n]; crc, = struct.unpack('>I', data[pos+8+n:pos+12+n])\n"
-               "    assert zlib.crc32(kind + body) == crc, kind\n"
-               "    if kind == b'IHDR': ihdr = body\n"
-               "    if kind == b'PLTE': plte = body\n"
-               "    if kind == b'IDAT': idat += body\n"
-               "    pos += 12 + n\n"
-               "w, h, depth, colour = struct.unpack('>IIBB', ihdr[:10])\n"
-               "assert depth == 8 and colour == 3\n"
-               "raw = zlib.decompress(idat)\n"
-               "assert len(raw) == (w + 1) * h\n"
-               "rows = b''.join(raw[y*(w+1)+1:(y+1)*(w+1)] for y in range(h))\n"
-               "assert all(raw[y*(w+1)] == 0 for y in range(h))\n"
-               "open(sys.argv[1] + '.pixels', 'wb').write(rows)\n"
-               "open(sys.argv[1] + '.palette', 'wb').write(plte)\n"
-               "print(w, h)\n");
-    std::string command = "python3 checkpng.py '" + png + "'";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return false;
-    char line[64] = {};
-    bool read = std::fgets(line, sizeof line, pipe) != nullptr;
-    if (pclose(pipe) != 0 || !read) return false;
-    if (std::sscanf(line, "%d %d", &width, &height) != 2) return false;
-    pixels = readWhole(png + ".pixels");
-    palette = readWhole(png + ".palette");
+    testing::DecodedPng decoded;
+    if (!testing::decodePng(png, decoded) || decoded.colourType != 3) return false;
+    width = decoded.width;
+    height = decoded.height;
+    pixels = decoded.pixels;
+    palette = decoded.palette;
     return true;
 }
 

@@ -160,6 +160,14 @@ uint32_t virtualTick() { return static_cast<uint32_t>(machine.pit / countsPerTic
 const std::vector<std::string>& textScreenLines() { return machine.textLines; }
 bool graphicsOpen() { return machine.graphicsOpen; }
 
+bool writeIndexedPng(const uint8_t* pixels, int width, int height, const std::string& path) {
+    return writePalettePng(pixels, width, height, egaPalette, 16, -1, path);
+}
+
+bool writePagePng(int page, const std::string& path) {
+    return writeIndexedPng(pagePixels(page), screenWidth, screenHeight, path);
+}
+
 }  // namespace tiltblox::headless
 
 namespace tiltblox::backend {

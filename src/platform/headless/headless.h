@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/shared/png.h"
+
 namespace tiltblox::headless {
 
 // Clock step added by every read of the virtual clock, in PC timer counts (about 54 us).
@@ -58,9 +60,7 @@ bool graphicsOpen();
 // Writes a page as an 8-bit PNG with the exact EGA palette.
 bool writePagePng(int page, const std::string& path);
 bool writeIndexedPng(const uint8_t* pixels, int width, int height, const std::string& path);
-// The same with a palette of its own (0xRRGGBB, up to 256 colours), optionally with one
-// fully transparent index (-1 for none).
-bool writePalettePng(const uint8_t* pixels, int width, int height, const uint32_t* palette, int colours,
-                     int transparentIndex, const std::string& path);
+// The same with a palette of its own (shared/png.h).
+using tiltblox::writePalettePng;
 
 }  // namespace tiltblox::headless

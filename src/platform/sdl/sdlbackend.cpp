@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -12,9 +13,9 @@
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
 #include "platform/sdl/keymap.h"
-#include "platform/shared/pitclock.h"
 #include "platform/sdl/sdlinternal.h"
 #include "platform/sdl/settings.h"
+#include "platform/shared/pitclock.h"
 
 namespace tiltblox::sdl {
 
@@ -30,12 +31,17 @@ struct Machine {
     bool started = false;
     uint64_t counterStart = 0;
     uint64_t counterFrequency = 1;
-    uint64_t lastPump = 0;
+    uint64_t lastPump = 0;  // machine time
     bool pumpedOnce = false;
+    // The game's clock stands still while the help card is up: it lags the machine's clock
+    // by the time the card was shown, and while it is shown it stays where it stopped.
+    std::atomic<uint64_t> standingStill{0};
+    std::atomic<bool> stopped{false};
+    std::atomic<uint64_t> stoppedAt{0};  // the game's clock when it stopped
 };
 Machine machine;
 
-Typematic held;
+Typematic held;  // machine time
 
 volatile std::sig_atomic_t stopSignal = 0;
 
@@ -55,11 +61,13 @@ void start() {
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
     soundOpen();
+    controllersStart();
 }
 
 void shutDown() {
     writeChangedSettings();
     soundClose();
+    controllersClose();
     videoClose();
     SDL_Quit();
     std::fflush(stdout);
@@ -70,15 +78,88 @@ void shutDown() {
     std::exit(status);
 }
 
+bool eventsFlow() { return videoReady() || controllersReady(); }
+
+// The help card stands the game still: its clock, its sound and its keys, until any key or
+// button closes the card. Window and device events go on meanwhile.
+void showHelpCard() {
+    const uint64_t from = machinePit();
+    machine.stoppedAt = backend::nowPit();
+    machine.stopped = true;
+    typematicStop(held);
+    soundHold(true);
+    overlayShowCard(true);
+    bool open = true;
+    while (open) {
+        if (stopSignal) endProgram(0);
+        videoPresentIfDue(machinePit());
+        SDL_Event event;
+        if (!SDL_WaitEventTimeout(&event, 100)) continue;
+        switch (event.type) {
+        case SDL_QUIT:
+            endProgram(0);
+        case SDL_KEYDOWN:
+            if (!event.key.repeat) open = false;
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+            open = false;
+            controllersHandleEvent(event, machinePit(), true);
+            break;
+        case SDL_CONTROLLERDEVICEADDED:
+        case SDL_CONTROLLERDEVICEREMOVED:
+        case SDL_CONTROLLERBUTTONUP:
+        case SDL_CONTROLLERAXISMOTION:
+            controllersHandleEvent(event, machinePit(), true);
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) endProgram(0);
+            videoHandleEvent(event);
+            break;
+        default:
+            videoHandleEvent(event);
+            break;
+        }
+    }
+    overlayShowCard(false);
+    soundHold(false);
+    machine.standingStill += machinePit() - from;
+    machine.stopped = false;
+}
+
+void stepVolume(int step) {
+    const int volume = std::clamp(activeVolume() + step, 0, 100);
+    changeVolume(volume);
+    overlayShowLevel(volume);
+}
+
+constexpr PhysicalKey functionKey(int n) {
+    return static_cast<PhysicalKey>(static_cast<int>(PhysicalKey::f1) + n - 1);
+}
+
+// The keys of the window itself, which the game never sees. True when the key was one.
+bool windowKey(PhysicalKey key, unsigned mods) {
+    if (isFullScreenToggle(key, mods) || key == functionKey(11)) {
+        typematicStop(held);
+        videoToggleFullScreen();
+        return true;
+    }
+    if (key == PhysicalKey::f1) {
+        showHelpCard();
+    } else if (key == functionKey(9) || key == functionKey(10)) {
+        stepVolume(key == functionKey(9) ? -10 : 10);
+    } else if (key == PhysicalKey::f12) {
+        takeScreenshots();
+    } else {
+        return false;
+    }
+    return true;
+}
+
 void handleKeyDown(const SDL_KeyboardEvent& event, uint64_t now) {
     if (event.repeat) return;  // repeats come from our own typematic
     const PhysicalKey key = physicalKey(event.keysym.scancode);
     const unsigned mods = keyMods(event.keysym.mod);
-    if (isFullScreenToggle(key, mods)) {
-        typematicStop(held);
-        videoToggleFullScreen();
-        return;
-    }
+    if (windowKey(key, mods)) return;
     typematicPress(held, key, layoutLetter(event.keysym.sym), mods, now);
 }
 
@@ -97,34 +178,49 @@ void handleEvent(const SDL_Event& event, uint64_t now) {
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) typematicStop(held);
         videoHandleEvent(event);
         break;
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+    case SDL_CONTROLLERAXISMOTION:
+        controllersHandleEvent(event, now, false);
+        break;
     default:
         videoHandleEvent(event);
         break;
     }
 }
 
-// Everything that goes on while the game is not looking: window events and keys, the
-// typematic, the silent sound clock, and the next frame when one is due.
+// Everything that goes on while the game is not looking: window and controller events and
+// keys, the typematic, the silent sound clock, and the next frame when one is due.
 void service(uint64_t now) {
     if (stopSignal) endProgram(0);
     machine.lastPump = now;
     machine.pumpedOnce = true;
-    if (videoReady()) {
+    if (eventsFlow()) {
         SDL_PumpEvents();
         SDL_Event event;
         while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handleEvent(event, now);
     }
+    now = machinePit();
+    controllersService(now);
     typematicRepeat(held, now);
-    soundFollowClock(now);
-    videoPresentIfDue(backend::nowPit());
+    soundFollowClock(backend::nowPit());
+    videoPresentIfDue(machinePit());
 }
 
-// When the next thing needs doing while waiting for `target`.
+// When the next thing needs doing while waiting for `target` (machine time).
 uint64_t nextWake(uint64_t now, uint64_t target) {
     uint64_t wake = std::min(target, now + longestSleep);
     if (held.active) wake = std::min(wake, std::max(now, held.nextRepeat));
+    wake = std::min(wake, std::max(now, controllersNextWake()));
     uint64_t frameDue = 0;
     if (videoFrameWaiting(frameDue)) wake = std::min(wake, std::max(now, frameDue));
+    const uint64_t changeMs = overlayNextChangeMs();
+    if (changeMs != UINT64_MAX) {
+        const uint64_t nowMs = SDL_GetTicks64();
+        wake = std::min(wake, now + (changeMs > nowMs ? changeMs - nowMs : 0) * msPit);
+    }
     return wake;
 }
 
@@ -133,13 +229,24 @@ void sleepUntil(uint64_t now, uint64_t wake) {
     if (wake <= now) return;
     const uint64_t counts = wake - now;
     const uint64_t ms = counts / msPit;
-    if (ms >= 1 && videoWindowOpen()) {
+    if (ms >= 1 && (videoWindowOpen() || controllerCount() > 0)) {
         SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
         return;
     }
     const uint64_t ns = counts * 1000000000ull / backend::pitHz;
     timespec pause{static_cast<time_t>(ns / 1000000000ull), static_cast<long>(ns % 1000000000ull)};
     nanosleep(&pause, nullptr);
+}
+
+// Services and sleeps until the game's clock reaches `target`.
+void waitForGameClock(uint64_t target) {
+    for (;;) {
+        service(machinePit());
+        const uint64_t game = backend::nowPit();
+        if (game >= target) return;
+        const uint64_t now = machinePit();
+        sleepUntil(now, nextWake(now, target == UINT64_MAX ? UINT64_MAX : now + (target - game)));
+    }
 }
 
 void drawTextScreenCell(int row, int column, uint8_t character) {
@@ -151,6 +258,24 @@ void drawTextScreenCell(int row, int column, uint8_t character) {
 }
 
 }  // namespace
+
+uint64_t machinePit() {
+    if (!machine.started) start();
+    return pitCountsFromCounter(SDL_GetPerformanceCounter() - machine.counterStart, machine.counterFrequency);
+}
+
+void holdKey(uint32_t holder, const KeyPress& key, uint64_t now) {
+    typematicHold(held, static_cast<PhysicalKey>(holder), key, now);
+}
+
+void releaseKey(uint32_t holder) { typematicRelease(held, static_cast<PhysicalKey>(holder)); }
+
+bool keyHeldBy(uint32_t holder) { return held.active && held.key == static_cast<PhysicalKey>(holder); }
+
+void pressOnce(const KeyPress& key) {
+    typematicStop(held);
+    keyboardPush(key.character, key.scan);
+}
 
 }  // namespace tiltblox::sdl
 
@@ -175,59 +300,62 @@ void closeGraphics() { videoClose(); }
 void presentShownPage() {
     uint64_t dueAt = 0;
     if (!videoFrameWaiting(dueAt)) return;
-    if (dueAt > nowPit()) waitUntilPit(dueAt);
-    videoPresentIfDue(nowPit());
+    for (uint64_t now = machinePit(); now < dueAt; now = machinePit()) {
+        service(now);
+        now = machinePit();
+        if (now >= dueAt) break;
+        sleepUntil(now, nextWake(now, dueAt));
+    }
+    videoPresentIfDue(machinePit());
 }
 
 uint64_t nowPit() {
-    if (!machine.started) start();
-    return pitCountsFromCounter(SDL_GetPerformanceCounter() - machine.counterStart, machine.counterFrequency);
+    if (machine.stopped) return machine.stoppedAt;
+    return machinePit() - machine.standingStill;
 }
 
-void waitUntilPit(uint64_t target) {
-    for (;;) {
-        service(nowPit());
-        const uint64_t now = nowPit();
-        if (now >= target) return;
-        sleepUntil(now, nextWake(now, target));
-    }
-}
+void waitUntilPit(uint64_t target) { waitForGameClock(target); }
 
 void waitForKeyEvent() {
-    uint64_t now = nowPit();
+    uint64_t now = machinePit();
     service(now);
     if (keyboardWaiting() > 0) return;
-    now = nowPit();
+    now = machinePit();
     sleepUntil(now, nextWake(now, UINT64_MAX));
-    service(nowPit());
+    service(machinePit());
 }
 
 void pumpEvents() {
-    uint64_t now = nowPit();
+    uint64_t now = machinePit();
     if (stopSignal) endProgram(0);
     if (machine.pumpedOnce && now - machine.lastPump < pumpInterval) {
         // Polled again at once (the catch polls without a pause): rest until the next
         // interval instead of spinning, unless a key is already waiting to be read.
         if (keyboardWaiting() > 0) return;
         SDL_Delay(1);
-        now = nowPit();
+        now = machinePit();
     }
     service(now);
 }
 
+// The time of day as the game sees it: behind the real one by the time its clock stood still.
 TimeOfDay localTime() {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
+    const uint64_t behind = machine.stopped ? machinePit() - machine.stoppedAt : machine.standingStill.load();
+    const int64_t behindNs = static_cast<int64_t>(behind * 1000000000ull / pitHz);
+    const int64_t ns = static_cast<int64_t>(now.tv_sec) * 1000000000ll + now.tv_nsec - behindNs;
+    const time_t seconds = static_cast<time_t>(ns / 1000000000ll);
     tm local{};
-    localtime_r(&now.tv_sec, &local);
-    return TimeOfDay{local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(now.tv_nsec / 10000000)};
+    localtime_r(&seconds, &local);
+    return TimeOfDay{local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(ns % 1000000000ll / 10000000)};
 }
 
 void textScreenClear() {
     if (!machine.started) start();
     std::memset(textScreen.pixels, 0, sizeof textScreen.pixels);
     ++textScreen.generation;
-    videoPresentIfDue(nowPit());
+    videoPresentIfDue(machinePit());
 }
 
 // There is no text mode on a desktop: the text goes to the terminal, and where a display
@@ -251,7 +379,7 @@ void textScreenPrint(int row, int column, const std::string& text) {
     }
     ++textScreen.generation;
     if (!videoShowsGraphics() && videoCanOpenWindow()) videoOpen(false);
-    videoPresentIfDue(nowPit());
+    videoPresentIfDue(machinePit());
 }
 
 [[noreturn]] void exitProcess(int status) { endProgram(status); }

@@ -1,11 +1,15 @@
-// sdlinternal.h - what the SDL back end's own files share: window, sound device, text screen.
+// sdlinternal.h - what the SDL back end's own files share: window, sound device, text screen,
+// controllers, the typematic and what the window shows over the picture.
 #pragma once
 
 #include <SDL.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/platform.h"
+#include "platform/platform_internal.h"
 
 namespace tiltblox::sdl {
 
@@ -17,6 +21,19 @@ struct TextScreen {
     uint64_t generation;  // grows whenever the picture changes
 };
 extern TextScreen textScreen;
+
+// The machine's own clock in PC timer counts. It runs on while the help card stands the game
+// still, when the clock the game reads (backend::nowPit) does not: frames and key repeats
+// follow this one.
+uint64_t machinePit();
+
+// The typematic that the keyboard and the controllers share: the last key or controller
+// direction pressed repeats until it is let go. `holder` names a controller's input, a
+// number above the keyboard's keys.
+void holdKey(uint32_t holder, const KeyPress& key, uint64_t now);  // goes in now, then repeats
+void releaseKey(uint32_t holder);
+bool keyHeldBy(uint32_t holder);
+void pressOnce(const KeyPress& key);  // goes in once; whatever repeated stops
 
 // ---------------------------------------------------------------- sdlvideo.cpp
 
@@ -32,11 +49,62 @@ void videoToggleFullScreen();
 // (at most one frame each display refresh).
 bool videoFrameWaiting(uint64_t& dueAt);
 void videoPresentIfDue(uint64_t now);
+bool videoFullScreen();
+// The window's picture as it is shown, 0xAARRGGBB pixels, at the size of the window's drawing
+// area; false when there is no window or it cannot be read.
+bool videoCaptureWindow(std::vector<uint32_t>& pixels, int& width, int& height);
+// The picture shown now (a page or the text screen), 640 x 350 colour indexes.
+const uint8_t* videoShownPicture();
 
 // ---------------------------------------------------------------- sdlsound.cpp
 
 void soundOpen();                  // the audio device, or silent play when there is none
 void soundClose();
 void soundFollowClock(uint64_t now);  // without a device the queue runs on the clock
+// While held the device sounds nothing and the queue stands still (the help card is up).
+void soundHold(bool held);
+
+// ---------------------------------------------------------------- controllers.cpp
+
+// The game-controller layer (started once): controllers plugged in before or during the
+// game, several at once, each giving keys through what the game listens for.
+void controllersStart();
+bool controllersReady();
+// Device, button and stick events; `quiet` only follows the buttons and sticks, pressing
+// nothing (while the help card is up).
+void controllersHandleEvent(const SDL_Event& event, uint64_t now, bool quiet);
+// The repeats of the initials choice, and the end of a direction's repeat once the game
+// listens for something else; the machine time when that next needs doing.
+void controllersService(uint64_t now);
+uint64_t controllersNextWake();
+int controllerCount();
+// At the initials entry with a controller connected: the character the next A types, shown
+// over the picture; -1 otherwise.
+int controllerPickedCharacter();
+void controllersClose();
+
+// ---------------------------------------------------------------- overlay.cpp
+
+// What the window shows over the picture, never on the pages: the key help card, the volume
+// level, a short notice, and the controller's initials choice. Drawn in EGA colours into the
+// window's copy of the picture, so that it is scaled like the picture.
+void overlayShowCard(bool shown);
+bool overlayCardShown();
+void overlayShowLevel(int volume);            // for a moment
+void overlayShowNotice(const std::string& text);  // for a moment
+// The picture with whatever is over it now, in `out` (640 x 350); returns `picture` itself
+// when nothing is over it.
+const uint8_t* overlayCompose(const uint8_t* picture, std::vector<uint8_t>& out);
+bool overlayChanged();          // the next frame would look different from the last composed
+uint64_t overlayNextChangeMs();  // SDL_GetTicks64() when something goes away; UINT64_MAX: none
+
+// ---------------------------------------------------------------- screenshot.cpp
+
+// The shown page as a 640 x 350 PNG and the window's picture at its size, into the player's
+// pictures folder, named by the date and time; the notice says where.
+void takeScreenshots();
+// The folder they go to: $XDG_PICTURES_DIR, the pictures folder of the player's user-dirs,
+// else the home folder.
+std::string picturesFolder();
 
 }  // namespace tiltblox::sdl

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 
 #include "platform/backend.h"
@@ -23,6 +24,7 @@ struct Sound {
     SDL_AudioDeviceID device = 0;
     SpeakerVoice voice;         // touched only by the audio thread once the device runs
     uint64_t lastPull = 0;      // silent play: the clock when the queue last moved on
+    std::atomic<bool> held{false};
 };
 Sound sound;
 
@@ -30,7 +32,12 @@ void SDLCALL fillAudio(void*, Uint8* stream, int length) {
     float* out = reinterpret_cast<float*>(stream);
     const int count = length / static_cast<int>(sizeof(float));
     SoundSpan spans[maxSpans];
-    const int spanCount = soundPull(count * soundUnitsPerSecond / sound.voice.sampleRate, spans, maxSpans);
+    const double units = count * soundUnitsPerSecond / sound.voice.sampleRate;
+    int spanCount = 1;
+    if (sound.held)  // the queue stands still: the voice fades out into silence
+        spans[0] = SoundSpan{SoundKind::silence, 0, units};
+    else
+        spanCount = soundPull(units, spans, maxSpans);
     speakerRender(sound.voice, spans, spanCount, out, count);
     // The volume as the ear hears it: the amplitude goes with the square of the setting.
     const float level = static_cast<float>(activeVolume()) / 100.0f;
@@ -104,5 +111,7 @@ void soundFollowClock(uint64_t now) {
               maxSpans);
     sound.lastPull = now;
 }
+
+void soundHold(bool held) { sound.held = held; }
 
 }  // namespace tiltblox::sdl

@@ -36,6 +36,7 @@ struct Video {
     bool fullScreen = false;
     uint32_t palette[16] = {};
     std::vector<uint8_t> indexes;    // the picture the window shows, as colour indexes
+    std::vector<uint8_t> composed;   // the picture with what is shown over it
     bool indexesFilled = false;      // indexes hold a whole picture
     int source = -1;                 // what the last frame showed: page 0, 1 or the text screen
     uint64_t generation = 0;         // and its generation then
@@ -179,7 +180,8 @@ bool drawRows(SDL_Surface* surface, int first, int last, SDL_Rect& rows) {
 
 // One frame: after a resize, a change of scaling or a repaint the whole window, otherwise
 // only the rows of the page that changed.
-void drawFrame(const uint8_t* picture) {
+void drawFrame(const uint8_t* page) {
+    const uint8_t* picture = overlayCompose(page, video.composed);
     SDL_Surface* surface = SDL_GetWindowSurface(video.window);
     if (!surface || surface->w <= 0 || surface->h <= 0) return;
     if (surface != video.surface || surface->w != video.surfaceWidth || surface->h != video.surfaceHeight) {
@@ -217,7 +219,19 @@ bool pictureChanged() {
     int source = 0;
     uint64_t generation = 0;
     currentPicture(source, generation);
-    return source != video.source || generation != video.generation || !video.presentedOnce;
+    return source != video.source || generation != video.generation || !video.presentedOnce || overlayChanged();
+}
+
+void presentFrame() {
+    int source = 0;
+    uint64_t generation = 0;
+    const uint8_t* picture = currentPicture(source, generation);
+    drawFrame(picture);
+    video.source = source;
+    video.generation = generation;
+    video.repaint = false;
+    video.presentedOnce = true;
+    video.lastPresent = machinePit();
 }
 
 }  // namespace
@@ -253,7 +267,7 @@ void videoOpen(bool graphics) {
     if (!video.window && (!videoReady() || !createWindow())) return;
     video.graphics = graphics;
     video.presentedOnce = false;  // the next chance shows it, whatever it holds
-    videoPresentIfDue(backend::nowPit());
+    videoPresentIfDue(machinePit());
 }
 
 void videoClose() {
@@ -312,15 +326,34 @@ bool videoFrameWaiting(uint64_t& dueAt) {
 void videoPresentIfDue(uint64_t now) {
     uint64_t dueAt = 0;
     if (!videoFrameWaiting(dueAt) || now < dueAt) return;
+    presentFrame();
+}
+
+bool videoFullScreen() { return video.fullScreen; }
+
+const uint8_t* videoShownPicture() {
     int source = 0;
     uint64_t generation = 0;
-    const uint8_t* picture = currentPicture(source, generation);
-    drawFrame(picture);
-    video.source = source;
-    video.generation = generation;
-    video.repaint = false;
-    video.presentedOnce = true;
-    video.lastPresent = backend::nowPit();
+    return currentPicture(source, generation);
+}
+
+bool videoCaptureWindow(std::vector<uint32_t>& pixels, int& width, int& height) {
+    if (!video.window) return false;
+    video.repaint = true;
+    presentFrame();
+    SDL_Surface* surface = SDL_GetWindowSurface(video.window);
+    if (!surface) return false;
+    SDL_Surface* copy = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!copy) return false;
+    width = copy->w;
+    height = copy->h;
+    pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y)
+        std::memcpy(pixels.data() + static_cast<size_t>(y) * width,
+                    static_cast<const uint8_t*>(copy->pixels) + static_cast<size_t>(y) * copy->pitch,
+                    static_cast<size_t>(width) * sizeof(uint32_t));
+    SDL_FreeSurface(copy);
+    return width > 0 && height > 0;
 }
 
 }  // namespace tiltblox::sdl

@@ -52,7 +52,7 @@ constexpr uint64_t typematicPeriod = backend::pitHz * 10 / 109;
 
 struct Typematic {
     bool active = false;
-    PhysicalKey key = PhysicalKey::unknown;
+    PhysicalKey key = PhysicalKey::unknown;  // what holds it (see typematicHold)
     KeyPress press{0, 0};
     uint64_t nextRepeat = 0;
 };
@@ -60,6 +60,9 @@ struct Typematic {
 // A key went down at `now`: its codes go into the keyboard buffer and it starts to repeat.
 // False when the key puts nothing into the buffer (then nothing repeats either).
 bool typematicPress(Typematic& held, PhysicalKey key, int letter, unsigned mods, uint64_t now);
+// Any other input that acts as a key held down (a controller's direction): `holder` is a
+// number above the keyboard's keys that names it; its press goes in now and repeats.
+void typematicHold(Typematic& held, PhysicalKey holder, KeyPress press, uint64_t now);
 void typematicRelease(Typematic& held, PhysicalKey key);
 void typematicStop(Typematic& held);  // focus lost: nothing repeats
 // The repeats due by `now` into the keyboard buffer.

@@ -6,13 +6,20 @@ namespace tiltblox {
 
 bool typematicPress(Typematic& held, PhysicalKey key, int letter, unsigned mods, uint64_t now) {
     KeyPress press{0, 0};
-    held.active = translatePcKey(key, letter, mods, press);
-    if (!held.active) return false;
+    if (!translatePcKey(key, letter, mods, press)) {
+        held.active = false;
+        return false;
+    }
+    typematicHold(held, key, press, now);
+    return true;
+}
+
+void typematicHold(Typematic& held, PhysicalKey holder, KeyPress press, uint64_t now) {
     keyboardPush(press.character, press.scan);
-    held.key = key;
+    held.active = true;
+    held.key = holder;
     held.press = press;
     held.nextRepeat = now + typematicDelay;
-    return true;
 }
 
 void typematicRelease(Typematic& held, PhysicalKey key) {

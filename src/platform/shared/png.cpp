@@ -1,12 +1,14 @@
-// png.cpp - writes pages as 8-bit palette PNG files with the EGA colours, without any library.
+// png.cpp - writes pictures as PNG files (8-bit palette or 24-bit colour), without any library.
+#include "platform/shared/png.h"
+
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
-#include "platform/headless/headless.h"
-#include "platform/platform.h"
 
-namespace tiltblox::headless {
+namespace tiltblox {
 
 namespace {
 
@@ -170,18 +172,32 @@ Bytes zlibStream(const Bytes& data) {
     return out;
 }
 
+Bytes pngStart(int width, int height, uint8_t colourType) {
+    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes header;
+    putBig32(header, static_cast<uint32_t>(width));
+    putBig32(header, static_cast<uint32_t>(height));
+    header.insert(header.end(), {8, colourType, 0, 0, 0});  // 8 bits, deflate, no filter, no interlace
+    putChunk(png, "IHDR", header);
+    return png;
+}
+
+bool finishPng(Bytes& png, const Bytes& raw, const std::string& path) {
+    putChunk(png, "IDAT", zlibStream(raw));
+    putChunk(png, "IEND", Bytes{});
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    bool ok = std::fwrite(png.data(), 1, png.size(), file) == png.size();
+    ok = std::fclose(file) == 0 && ok;
+    return ok;
+}
+
 }  // namespace
 
 bool writePalettePng(const uint8_t* pixels, int width, int height, const uint32_t* palette, int colours,
                      int transparentIndex, const std::string& path) {
     if (pixels == nullptr || width <= 0 || height <= 0 || colours < 1 || colours > 256) return false;
-    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-
-    Bytes header;
-    putBig32(header, static_cast<uint32_t>(width));
-    putBig32(header, static_cast<uint32_t>(height));
-    header.insert(header.end(), {8, 3, 0, 0, 0});  // 8 bits, palette, deflate, no filter, no interlace
-    putChunk(png, "IHDR", header);
+    Bytes png = pngStart(width, height, 3);  // palette
 
     Bytes rgb;
     for (int c = 0; c < colours; c++) {
@@ -203,22 +219,24 @@ bool writePalettePng(const uint8_t* pixels, int width, int height, const uint32_
         const uint8_t* row = pixels + static_cast<size_t>(y) * static_cast<size_t>(width);
         for (int x = 0; x < width; x++) raw.push_back(row[x] < colours ? row[x] : 0);
     }
-    putChunk(png, "IDAT", zlibStream(raw));
-    putChunk(png, "IEND", Bytes{});
-
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
-    bool ok = std::fwrite(png.data(), 1, png.size(), file) == png.size();
-    ok = std::fclose(file) == 0 && ok;
-    return ok;
+    return finishPng(png, raw, path);
 }
 
-bool writeIndexedPng(const uint8_t* pixels, int width, int height, const std::string& path) {
-    return writePalettePng(pixels, width, height, egaPalette, 16, -1, path);
+bool writeColourPng(const uint32_t* pixels, int width, int height, const std::string& path) {
+    if (pixels == nullptr || width <= 0 || height <= 0) return false;
+    Bytes png = pngStart(width, height, 2);  // red, green, blue
+    Bytes raw;
+    raw.reserve(static_cast<size_t>(width * 3 + 1) * static_cast<size_t>(height));
+    for (int y = 0; y < height; y++) {
+        raw.push_back(0);  // no filter
+        const uint32_t* row = pixels + static_cast<size_t>(y) * static_cast<size_t>(width);
+        for (int x = 0; x < width; x++) {
+            raw.push_back(static_cast<uint8_t>(row[x] >> 16));
+            raw.push_back(static_cast<uint8_t>(row[x] >> 8));
+            raw.push_back(static_cast<uint8_t>(row[x]));
+        }
+    }
+    return finishPng(png, raw, path);
 }
 
-bool writePagePng(int page, const std::string& path) {
-    return writeIndexedPng(pagePixels(page), screenWidth, screenHeight, path);
-}
-
-}  // namespace tiltblox::headless
+}  // namespace tiltblox
