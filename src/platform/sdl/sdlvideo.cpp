@@ -247,11 +247,28 @@ bool videoReady() {
 bool videoWindowOpen() { return video.window != nullptr; }
 bool videoShowsGraphics() { return video.window != nullptr && video.graphics; }
 
+namespace {
+
+// With no display at all SDL falls back to a driver that draws nowhere; a window there is
+// one nobody sees, so it counts as no display unless the player asked for that driver.
+bool driverShowsNothing() {
+    const char* current = SDL_GetCurrentVideoDriver();
+    if (current == nullptr) return true;
+    const char* named = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (named != nullptr && *named != '\0') return false;
+    for (const char* invisible : {"offscreen", "dummy", "evdev"}) {
+        if (SDL_strcasecmp(current, invisible) == 0) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool videoCanOpenWindow() {
     if (video.window) return true;
     if (video.canOpen < 0) {
         video.canOpen = 0;
-        if (videoReady()) {
+        if (videoReady() && !driverShowsNothing()) {
             SDL_Window* trial = SDL_CreateWindow("TILTBLOX", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                                  screenWidth, screenHeight, SDL_WINDOW_HIDDEN);
             if (trial) {
