@@ -1,4 +1,4 @@
-// backend.h - the seam between the platform services and a back end (SDL2 or headless).
+// backend.h - the seam between the platform services and a back end (SDL2, headless or web).
 //
 // The services in src/platform/*.cpp call these functions; exactly one back end defines
 // them. Back ends in turn feed keys and drain sound through platform_internal.h.
@@ -33,6 +33,10 @@ void waitForKeyEvent();
 void pumpEvents();
 
 TimeOfDay localTime();
+
+// Keeps the files just written or deleted where the back end keeps them for good (the
+// browser's storage); false when that failed. Files on a disk are kept already: true.
+bool keepFiles();
 
 void textScreenClear();
 void textScreenPrint(int row, int column, const std::string& text);

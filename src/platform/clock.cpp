@@ -1,6 +1,6 @@
 // clock.cpp - the time of day and the 24-bit random-number generator with its clock seeding.
-#include <bit>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/backend.h"
 #include "platform/platform.h"
@@ -42,7 +42,8 @@ float secondsSinceMidnight() {
 
 // The two high 16-bit words of the double, XORed, become bits 8..23; the low byte stays.
 void reseed(double seed) {
-    uint64_t bits = std::bit_cast<uint64_t>(seed);
+    uint64_t bits = 0;
+    std::memcpy(&bits, &seed, sizeof bits);  // the double's bytes (not every library has bit_cast)
     uint32_t a = static_cast<uint32_t>((bits >> 32) & 0xFFFF);
     uint32_t b = static_cast<uint32_t>((bits >> 48) & 0xFFFF);
     generatorState = (generatorState & 0xFF) | ((a ^ b) << 8);

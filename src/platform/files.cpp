@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/backend.h"
 #include "platform/platform.h"
 
 namespace tiltblox {
@@ -148,7 +149,9 @@ FileState fileState(const std::string& name) {
 
 bool fileExists(const std::string& name) { return fileState(name) == FileState::readable; }
 
-void deleteFile(const std::string& name) { std::remove(name.c_str()); }
+void deleteFile(const std::string& name) {
+    if (std::remove(name.c_str()) == 0) backend::keepFiles();
+}
 
 std::string fileNumber(double number) { return numberToText(number) + " "; }
 
@@ -205,7 +208,7 @@ bool writeFileSafely(const std::string& name, const std::string& content) {
         syncDescriptor(folderFd);
         ::close(folderFd);
     }
-    return true;
+    return backend::keepFiles();
 }
 
 void removeLeftoverTemporaries(const std::string& name) {

@@ -1,6 +1,8 @@
 // numbers.cpp - number texts with their sign position, reading numbers back, trimming.
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -101,8 +103,10 @@ double textToNumber(const std::string& text) {
         value = 0.0;
     } else {
         const std::string clean = mantissa + "e" + std::to_string(pointShift + exponent);
-        auto result = std::from_chars(clean.data(), clean.data() + clean.size(), value);
-        if (result.ec == std::errc::result_out_of_range)
+        // The program keeps the "C" locale, so the point is a point.
+        errno = 0;
+        value = std::strtod(clean.c_str(), nullptr);
+        if (errno == ERANGE && (std::isinf(value) || value == 0.0))
             value = magnitude > 0 ? std::numeric_limits<double>::max() : 0.0;
     }
     return negative ? -value : value;

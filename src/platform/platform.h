@@ -144,7 +144,9 @@ std::string fileNumber(double number);  // a number item as written: number text
 // one: afterwards the file holds either its old or its new content. The file keeps its
 // permissions; through a link the file it points to is replaced, in its own folder. A name
 // that holds anything but a regular file is left alone. False when the new content did not
-// reach the name, in which case the old file is untouched and no temporary file is left.
+// reach the name, in which case the old file is untouched and no temporary file is left;
+// false as well when the back end could not keep the new file for good (the browser
+// refused its storage).
 bool writeFileSafely(const std::string& name, const std::string& content);
 
 // Removes the temporary files that a write of `name` interrupted by a crash or a kill left

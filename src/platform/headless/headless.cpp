@@ -221,6 +221,8 @@ TimeOfDay localTime() {
     return time;
 }
 
+bool keepFiles() { return true; }
+
 void textScreenClear() {}
 
 void textScreenPrint(int, int, const std::string& text) { machine.textLines.push_back(text); }

@@ -338,6 +338,8 @@ void pumpEvents() {
     service(now);
 }
 
+bool keepFiles() { return true; }
+
 // The time of day as the game sees it: behind the real one by the time its clock stood still.
 TimeOfDay localTime() {
     timespec now{};

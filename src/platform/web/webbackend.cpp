@@ -1,0 +1,210 @@
+// webbackend.cpp - the game in a browser page: clock, waits that give the browser its turn, keys, files, the end.
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/platform.h"
+#include "platform/platform_internal.h"
+#include "platform/shared/pckeys.h"
+#include "platform/shared/pitclock.h"
+#include "platform/web/webinternal.h"
+
+namespace tiltblox::web {
+
+namespace {
+
+constexpr uint64_t msPit = backend::pitHz / 1000;
+constexpr uint64_t pumpInterval = msPit;       // events are read at most once a millisecond
+constexpr uint64_t longestSleep = 250 * msPit;  // waits wake now and then all the same
+constexpr uint64_t hiddenSleep = 1000 * msPit;  // a hidden page's key waits sleep longer
+
+// Key events from the page, packed into one number.
+enum EventKind { keyDown = 1, keyUp = 2, focusLost = 3 };
+
+struct Machine {
+    bool started = false;
+    double startMs = 0;
+    double startLocalMs = 0;
+    uint64_t lastPump = 0;
+    bool pumpedOnce = false;
+    uint64_t wantedSerial = ~0ull;
+};
+Machine machine;
+
+Typematic held;
+
+void start() {
+    machine.started = true;
+    machine.startMs = tb_now_ms();
+    machine.startLocalMs = tb_local_ms();
+    soundStart(0);
+}
+
+void readEvents(uint64_t now) {
+    while (const int event = tb_next_event()) {
+        const int kind = event & 0xFF;
+        const PhysicalKey key = static_cast<PhysicalKey>((event >> 8) & 0xFF);
+        if (kind == keyDown) {
+            const int letter = (event >> 16) & 0xFF;
+            typematicPress(held, key, letter, static_cast<unsigned>(event >> 24) & 0xFF, now);
+        } else if (kind == keyUp) {
+            typematicRelease(held, key);
+        } else if (kind == focusLost) {
+            typematicStop(held);
+        }
+    }
+}
+
+// The page's buttons follow what the game listens for.
+void tellKeysWanted() {
+    const KeyRequest& request = keysWanted();
+    if (request.serial == machine.wantedSerial) return;
+    machine.wantedSerial = request.serial;
+    tb_keys_wanted(static_cast<int>(request.want), request.keys.c_str());
+}
+
+// Everything that goes on while the game is not looking: keys, the typematic, the sound
+// queue and the next frame when one is due.
+void service(uint64_t now) {
+    machine.lastPump = now;
+    machine.pumpedOnce = true;
+    readEvents(now);
+    typematicRepeat(held, now);
+    soundService(now);
+    tellKeysWanted();
+    videoPresentIfDue(backend::nowPit());
+}
+
+uint64_t nextWake(uint64_t now, uint64_t target) {
+    uint64_t wake = std::min(target, now + longestSleep);
+    if (held.active) wake = std::min(wake, std::max(now, held.nextRepeat));
+    uint64_t frameDue = 0;
+    if (!tb_page_hidden() && videoFrameWaiting(frameDue)) wake = std::min(wake, std::max(now, frameDue));
+    return wake;
+}
+
+// Gives the browser its turn until `wake` (sooner when an event arrives).
+void sleepUntil(uint64_t now, uint64_t wake) {
+    if (wake <= now) return;
+    const uint64_t counts = (wake - now) / static_cast<uint64_t>(tb_clock_rate());
+    tb_sleep(static_cast<int>(std::max<uint64_t>(1, (counts + msPit - 1) / msPit)));
+}
+
+}  // namespace
+
+}  // namespace tiltblox::web
+
+namespace tiltblox::backend {
+
+using namespace tiltblox::web;
+
+bool displayAvailable() {
+    if (!machine.started) start();
+    return true;
+}
+
+void openGraphics() {
+    if (!machine.started) start();
+    videoOpen();
+}
+
+void closeGraphics() { videoClose(); }
+
+// Like the page switch at the retrace: returns once the new picture is on screen, which
+// takes at most one display frame. A hidden page shows nothing and does not wait.
+void presentShownPage() {
+    uint64_t dueAt = 0;
+    if (tb_page_hidden() || !videoFrameWaiting(dueAt)) return;
+    if (dueAt > nowPit()) waitUntilPit(dueAt);
+    videoPresentIfDue(nowPit());
+}
+
+uint64_t nowPit() {
+    if (!machine.started) start();
+    const double elapsed = std::max(0.0, tb_now_ms() - machine.startMs);
+    return pitCountsFromCounter(static_cast<uint64_t>(elapsed * 1000.0), 1000000);
+}
+
+void waitUntilPit(uint64_t target) {
+    for (;;) {
+        service(nowPit());
+        const uint64_t now = nowPit();
+        if (now >= target) return;
+        sleepUntil(now, nextWake(now, target));
+    }
+}
+
+void waitForKeyEvent() {
+    uint64_t now = nowPit();
+    service(now);
+    if (keyboardWaiting() > 0) return;
+    now = nowPit();
+    uint64_t wake = nextWake(now, UINT64_MAX);
+    if (tb_page_hidden() && !held.active) wake = std::max(wake, now + hiddenSleep);
+    sleepUntil(now, wake);
+    service(nowPit());
+}
+
+void pumpEvents() {
+    uint64_t now = nowPit();
+    if (machine.pumpedOnce && now - machine.lastPump < pumpInterval) {
+        // Polled again at once (the catch polls without a pause): the browser gets its turn
+        // instead of a spin, unless a key is already waiting to be read.
+        if (keyboardWaiting() > 0) return;
+        tb_sleep(1);
+        now = nowPit();
+    }
+    service(now);
+}
+
+// The time of day of the computer; when the page runs its clock faster, the time of day
+// runs along with it from the time the game started.
+TimeOfDay localTime() {
+    if (!machine.started) start();
+    double ms = tb_local_ms();
+    if (tb_clock_rate() != 1)
+        ms = machine.startLocalMs + static_cast<double>(nowPit()) * 1000.0 / backend::pitHz;
+    const int64_t hundredths = static_cast<int64_t>(std::floor(ms / 10.0)) % 8640000;
+    TimeOfDay time{};
+    time.hundredths = static_cast<int>(hundredths % 100);
+    time.seconds = static_cast<int>(hundredths / 100 % 60);
+    time.minutes = static_cast<int>(hundredths / 6000 % 60);
+    time.hours = static_cast<int>(hundredths / 360000);
+    return time;
+}
+
+bool keepFiles() { return tb_keep_files() != 0; }
+
+void textScreenClear() { tb_text_clear(); }
+
+void textScreenPrint(int row, int column, const std::string& text) {
+    tb_text_print(row, column, text.c_str());
+}
+
+// The page shows that the game is over and offers to start again; the program sleeps.
+[[noreturn]] void exitProcess(int status) {
+    videoClose();
+    tb_program_ended(status);
+    for (;;) emscripten_sleep(3600 * 1000);
+}
+
+}  // namespace tiltblox::backend
+
+// ---------------------------------------------------------------- called by the page
+
+extern "C" {
+
+// Whether a key press gives the game a key (the page then keeps the browser from acting on it).
+EMSCRIPTEN_KEEPALIVE int tb_gives_key(int key, int letter, int mods) {
+    tiltblox::KeyPress press{0, 0};
+    return tiltblox::translatePcKey(static_cast<tiltblox::PhysicalKey>(key), letter, static_cast<unsigned>(mods), press);
+}
+
+EMSCRIPTEN_KEEPALIVE int tb_is_full_screen_toggle(int key, int mods) {
+    return tiltblox::isFullScreenToggle(static_cast<tiltblox::PhysicalKey>(key), static_cast<unsigned>(mods));
+}
+
+}  // extern "C"

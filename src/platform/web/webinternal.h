@@ -1,0 +1,40 @@
+// webinternal.h - what the web back end's own files share, and the page's functions they call.
+#pragma once
+
+#include <cstdint>
+
+namespace tiltblox::web {
+
+// ---------------------------------------------------------------- webvideo.cpp
+
+void videoOpen();
+void videoClose();
+// When the picture changed since the last frame: true, with the time it may be shown.
+bool videoFrameWaiting(uint64_t& dueAt);
+void videoPresentIfDue(uint64_t now);
+
+// ---------------------------------------------------------------- websound.cpp
+
+void soundStart(uint64_t now);
+void soundService(uint64_t now);  // the queue follows the clock until the page's audio runs
+
+}  // namespace tiltblox::web
+
+// The page's side (library.js).
+extern "C" {
+double tb_now_ms();                 // monotonic milliseconds, times the page's clock rate
+int tb_clock_rate();                // 1 unless the page runs the clock faster (its tests)
+double tb_local_ms();               // milliseconds since local midnight
+int tb_sleep(int ms);               // gives the browser its turn; ends early on an event
+int tb_next_event();                // the next key event, packed; 0 when there is none
+int tb_page_hidden();
+int tb_keep_files();                // the files into the browser's storage; 1 when kept
+void tb_keys_wanted(int want, const char* keys);
+void tb_text_clear();
+void tb_text_print(int row, int column, const char* text);
+void tb_program_ended(int status);
+int tb_canvas_size();               // the canvas's pixels: width << 16 | height
+void tb_present(const uint32_t* pixels, int width, int height, int firstRow, int lastRow);
+int tb_audio_running();             // the page's audio plays the queue
+void tb_audio_wanted();             // the queue holds sound: the audio should be running
+}
