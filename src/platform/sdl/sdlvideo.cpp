@@ -34,6 +34,9 @@ struct Video {
     PageScaling scaling;             // how the picture is scaled to its area
     bool graphics = false;
     bool fullScreen = false;
+    int openedWidth = 0;             // the window's size when it was made
+    int openedHeight = 0;
+    bool resized = false;            // its size has changed since
     uint32_t palette[16] = {};
     std::vector<uint8_t> indexes;    // the picture the window shows, as colour indexes
     std::vector<uint8_t> composed;   // the picture with what is shown over it
@@ -88,7 +91,9 @@ bool setFullScreen(bool wanted) {
     return true;
 }
 
-// The player resized the window: its size is remembered for the next start.
+// The window's size changed: when the player made it so, it is remembered for the next
+// start. (SDL may tell of a resize from outside only as a change of size, so both are
+// looked at, and the size the window was made with counts only once another was seen.)
 void noteWindowSize() {
     if (video.fullScreen ||
         (SDL_GetWindowFlags(video.window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)))
@@ -96,6 +101,8 @@ void noteWindowSize() {
     int width = 0;
     int height = 0;
     SDL_GetWindowSize(video.window, &width, &height);
+    if (!video.resized && width == video.openedWidth && height == video.openedHeight) return;
+    video.resized = true;
     changeWindowSize(width, height);
 }
 
@@ -111,9 +118,15 @@ bool createWindow() {
     int width = 0;
     int height = 0;
     firstWindowSize(width, height);
+    // Full screen from the start where the player left it so: no window first.
+    const bool fullScreen = activeSettings().fullScreen;
     video.window = SDL_CreateWindow("TILTBLOX", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                        (fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     if (!video.window) return false;
+    video.openedWidth = width;
+    video.openedHeight = height;
+    video.resized = false;
     SDL_SetWindowMinimumSize(video.window, minWindowWidth, minWindowHeight);
     // The window's pixels are the processor's own, never a texture of a graphics library.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -122,9 +135,9 @@ bool createWindow() {
     video.indexes.assign(pagePixelCount, 0);
     video.indexesFilled = false;
     readRefreshRate();
-    video.fullScreen = false;
+    video.fullScreen = fullScreen;
+    if (fullScreen) SDL_ShowCursor(SDL_DISABLE);
     video.presentedOnce = false;
-    if (activeSettings().fullScreen) setFullScreen(true);
     return true;
 }
 
@@ -306,9 +319,9 @@ void videoHandleEvent(const SDL_Event& event) {
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
             video.repaint = true;
             break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:
             noteWindowSize();
             video.repaint = true;

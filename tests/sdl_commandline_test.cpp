@@ -1,0 +1,134 @@
+// sdl_commandline_test.cpp - the desktop game's command line, run as a player types it: the
+// help, the version, every mistake refused before any window, and the game's folder.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/desktop.h"
+
+namespace tiltblox {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const usage = "usage: tiltblox [--fullscreen | --window] [--scale sharp|integer|square]";
+
+class CommandLineTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/tiltblox-cmdline-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override { fs::remove_all(folder); }
+    // No display: a window could not open even if the game tried.
+    std::vector<std::string> environment() const {
+        return {"PATH=/usr/bin:/bin", "HOME=" + (folder / "home").string(),
+                "XDG_CONFIG_HOME=" + (folder / "config").string(), "SDL_AUDIODRIVER=dummy"};
+    }
+    test::Finished run(std::vector<std::string> arguments, double seconds = 30) {
+        arguments.insert(arguments.begin(), test::desktopGame());
+        test::Program program = test::startProgram(arguments, environment(), folder.string());
+        return test::waitForProgram(program, seconds);
+    }
+    fs::path folder;
+};
+
+TEST_F(CommandLineTest, HelpExplainsEveryOptionAndVersionNamesTheGame) {
+    const test::Finished help = run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(help.out.find(usage), 0u) << help.out;
+    for (const char* mode : {"sharp", "integer", "square"})
+        EXPECT_NE(help.out.find(std::string("   ") + mode + "  "), std::string::npos) << mode << " in\n" << help.out;
+    for (const char* option : {"--fullscreen", "--window", "--scale MODE", "--volume N", "--mute", "--data-dir DIR", "--help", "--version"})
+        EXPECT_NE(help.out.find(std::string("\n  ") + option), std::string::npos) << option << " in\n" << help.out;
+    EXPECT_NE(help.out.find("~/.config/tiltblox/settings"), std::string::npos) << help.out;
+
+    const test::Finished version = run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "tiltblox 1.0\n");
+    EXPECT_EQ(version.err, "");
+
+    // Help wins over anything beside it, as long as the line is well formed.
+    EXPECT_EQ(run({"--volume", "30", "--help", "--version"}).out, help.out);
+}
+
+struct Mistake {
+    std::vector<std::string> arguments;
+    const char* named;  // what the first line must name
+};
+
+TEST_F(CommandLineTest, MistakesAreNamedWithTheUsageAndNoWindowOrFile) {
+    const Mistake mistakes[] = {
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"-f"}, "unknown option '-f'"},
+        {{"--"}, "unknown option '--'"},
+        {{"fullscreen"}, "unexpected argument 'fullscreen'"},
+        {{"--fullscreen=yes"}, "'--fullscreen' takes no value"},
+        {{"--mute=1"}, "'--mute' takes no value"},
+        {{"--help=me"}, "'--help' takes no value"},
+        {{"--scale"}, "'--scale' needs a value"},
+        {{"--scale", "blurry"}, "--scale takes sharp, integer or square, not 'blurry'"},
+        {{"--scale="}, "--scale takes sharp, integer or square, not ''"},
+        {{"--volume"}, "'--volume' needs a value"},
+        {{"--volume", "101"}, "--volume takes a whole number from 0 to 100, not '101'"},
+        {{"--volume=-1"}, "not '-1'"},
+        {{"--volume", "5x"}, "not '5x'"},
+        {{"--volume", "99999999999999999999"}, "not '99999999999999999999'"},
+        {{"--data-dir"}, "'--data-dir' needs a value"},
+        {{"--data-dir="}, "'--data-dir' needs a folder"},
+        {{"--window", "--scale", "square", "--wrong"}, "unknown option '--wrong'"},
+        {{"--help", "--bogus"}, "unknown option '--bogus'"},
+    };
+    for (const Mistake& mistake : mistakes) {
+        std::string line;
+        for (const std::string& a : mistake.arguments) line += " " + a;
+        const test::Finished finished = run(mistake.arguments, 10);
+        EXPECT_EQ(finished.status, 2) << line;
+        EXPECT_EQ(finished.out, "") << line;
+        const size_t end = finished.err.find('\n');
+        ASSERT_NE(end, std::string::npos) << line << ": " << finished.err;
+        EXPECT_NE(finished.err.substr(0, end).find(mistake.named), std::string::npos) << line << ": " << finished.err;
+        EXPECT_EQ(finished.err.find(usage, end + 1), end + 1) << line << ": " << finished.err;
+        EXPECT_EQ(std::count(finished.err.begin(), finished.err.end(), '\n'), 2) << line << ": " << finished.err;
+    }
+    // Nothing was written anywhere: no settings, no files of the game.
+    EXPECT_TRUE(fs::is_empty(folder)) << "the refused runs left files in " << folder;
+}
+
+TEST_F(CommandLineTest, DataDirIsMadeAndTheGameRunsInIt) {
+    // The game starts in the folder it was given (made with its parents), which shows in
+    // where it looks for its pictures: without a display it gives its start-up message there.
+    const fs::path games = folder / "my games" / "tiltblox";
+    std::vector<std::string> arguments = {test::desktopGame(), "--data-dir", games.string(), "--volume", "0"};
+    test::Program program = test::startProgram(arguments, environment(), folder.string());
+    std::string cwd;
+    for (int i = 0; i < 2000 && test::outputSoFar(program).find("TILTBLOX NEEDS") == std::string::npos; ++i)
+        usleep(5000);
+    std::error_code error;
+    cwd = fs::read_symlink("/proc/" + std::to_string(program.pid) + "/cwd", error).string();
+    const test::Finished finished = test::stopProgram(program);
+    EXPECT_EQ(cwd, games.string());
+    EXPECT_TRUE(fs::is_directory(games));
+    EXPECT_NE(finished.out.find("TILTBLOX NEEDS 'EGA' NOT (MCGA) AND FILES"), std::string::npos) << finished.out;
+
+    // A folder that cannot be made: one line naming it, and the game does not start.
+    std::ofstream(folder / "plain file") << "in the way\n";
+    const test::Finished refused = run({"--data-dir", (folder / "plain file" / "games").string()});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_NE(refused.err.find("cannot keep the game in the folder " + (folder / "plain file" / "games").string()),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << refused.err;
+}
+
+}  // namespace
+}  // namespace tiltblox

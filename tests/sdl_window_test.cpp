@@ -1,0 +1,387 @@
+// sdl_window_test.cpp - the desktop game's real window on a virtual X display: drawn without
+// a graphics library, scaled as asked, full screen and window size found again at the next
+// start, the volume heard as set, and a missing sound device told in one line.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game.h"
+#include "support/desktop.h"
+// Last, since Xlib's macros would spoil names in the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace tiltblox {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int screenW = 1280;
+constexpr int screenH = 1024;
+
+std::string readWhole(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct Box {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const Box& o) const { return x == o.x && y == o.y && width == o.width && height == o.height; }
+};
+
+std::ostream& operator<<(std::ostream& out, const Box& b) {
+    return out << b.width << " x " << b.height << " at " << b.x << "," << b.y;
+}
+
+class WindowTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { display = new test::VirtualDisplay(screenW, screenH); }
+    static void TearDownTestSuite() {
+        delete display;
+        display = nullptr;
+    }
+    void SetUp() override {
+        if (!display->ready()) GTEST_FAIL() << display->why;
+        // A window may go between being listed and being looked at: no reason to stop.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        x = XOpenDisplay(display->name.c_str());
+        ASSERT_NE(x, nullptr) << "cannot open " << display->name;
+        XSelectInput(x, DefaultRootWindow(x), SubstructureNotifyMask);  // to hear what a window manager hears
+        char pattern[] = "/tmp/tiltblox-window-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        folder = pattern;
+        for (const char* picture : {gamePictureFile, titlePictureFile})
+            fs::copy_file(fs::path(TILTBLOX_PICTURE_DIR) / picture, folder / picture);
+        settingsFile = folder / "config" / "tiltblox" / "settings";
+    }
+    void TearDown() override {
+        if (game.pid > 0) test::stopProgram(game);
+        if (x) XCloseDisplay(x);
+        fs::remove_all(folder);
+    }
+    std::vector<std::string> environment(const std::string& audio = "dummy") const {
+        return {"PATH=/usr/bin:/bin",
+                "HOME=" + folder.string(),
+                "XDG_CONFIG_HOME=" + (folder / "config").string(),
+                "DISPLAY=" + display->name,
+                "SDL_AUDIODRIVER=" + audio,
+                "SDL_DISKAUDIOFILE=" + (folder / "sound.raw").string()};
+    }
+    void start(std::vector<std::string> arguments, const std::string& audio = "dummy") {
+        arguments.insert(arguments.begin(), test::desktopGame());
+        game = test::startProgram(arguments, environment(audio), folder.string());
+    }
+
+    // The game's top-level window (there is no window manager: it is a child of the root).
+    Window gameWindow() {
+        for (int tries = 0; tries < 1000; ++tries) {
+            Window root = 0, parent = 0;
+            Window* children = nullptr;
+            unsigned count = 0;
+            if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) {
+                Window found = 0;
+                for (unsigned i = 0; i < count && !found; ++i) {
+                    char* name = nullptr;
+                    XWindowAttributes attributes;
+                    if (XFetchName(x, children[i], &name) && name && std::string(name) == "TILTBLOX" &&
+                        XGetWindowAttributes(x, children[i], &attributes) && attributes.map_state == IsViewable)
+                        found = children[i];
+                    if (name) XFree(name);
+                }
+                if (children) XFree(children);
+                if (found) return found;
+            }
+            usleep(10000);
+        }
+        return 0;
+    }
+    Box windowBox(Window window) {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(x, window, &attributes);
+        Window child = 0;
+        int rootX = 0, rootY = 0;
+        XTranslateCoordinates(x, window, DefaultRootWindow(x), 0, 0, &rootX, &rootY, &child);
+        return Box{rootX, rootY, attributes.width, attributes.height};
+    }
+    // The smallest box around everything that is not black in the window.
+    Box pictureBox(Window window) {
+        const Box w = windowBox(window);
+        XImage* image = XGetImage(x, window, 0, 0, static_cast<unsigned>(w.width), static_cast<unsigned>(w.height),
+                                  AllPlanes, ZPixmap);
+        if (!image) return Box{};
+        int left = w.width, top = w.height, right = -1, bottom = -1;
+        for (int py = 0; py < w.height; py += 1)
+            for (int px = 0; px < w.width; px += 1)
+                if ((XGetPixel(image, px, py) & 0xFFFFFF) != 0) {
+                    left = std::min(left, px), right = std::max(right, px);
+                    top = std::min(top, py), bottom = std::max(bottom, py);
+                }
+        XDestroyImage(image);
+        if (right < 0) return Box{};
+        return Box{left, top, right - left + 1, bottom - top + 1};
+    }
+    // Waits until the window shows the game screen, whose blue background reaches every edge
+    // of the picture: the box around it then stays the same.
+    Box settledPicture(Window window) {
+        Box last;
+        int same = 0;
+        for (int tries = 0; tries < 300 && same < 3; ++tries) {
+            const Box now = pictureBox(window);
+            same = now.width > 0 && now == last ? same + 1 : 0;
+            last = now;
+            usleep(100000);
+        }
+        return last;
+    }
+    // A key on the game's keyboard, through xdotool (the pointer over the window gives it focus).
+    void press(Window window, const std::string& keys) {
+        const Box w = windowBox(window);
+        const std::string command = "DISPLAY=" + display->name + " xdotool mousemove " +
+                                    std::to_string(w.x + w.width / 2) + " " + std::to_string(w.y + w.height / 2) +
+                                    " sleep 0.2 key " + keys;
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+    // What the game last asked the window manager about the full screen, as a window manager
+    // would hear it (a message to the root window): 1 full screen, 0 a window, -1 nothing
+    // (waiting a while for a request that may still come). The virtual display has no window
+    // manager to grant it, so the window keeps its size.
+    int fullScreenRequest(Window window, bool wantFullScreen) {
+        const Atom state = XInternAtom(x, "_NET_WM_STATE", False);
+        const Atom full = XInternAtom(x, "_NET_WM_STATE_FULLSCREEN", False);
+        int last = -1;
+        for (int tries = 0; tries < (wantFullScreen ? 200 : 50); ++tries) {
+            XEvent event;
+            while (XCheckTypedEvent(x, ClientMessage, &event)) {
+                const XClientMessageEvent& message = event.xclient;
+                if (message.window == window && message.message_type == state &&
+                    (static_cast<Atom>(message.data.l[1]) == full || static_cast<Atom>(message.data.l[2]) == full))
+                    last = message.data.l[0] == 1 ? 1 : 0;
+            }
+            if (last == (wantFullScreen ? 1 : 0)) break;
+            usleep(20000);
+        }
+        return last;
+    }
+    std::string settingsText() { return readWhole(settingsFile); }
+    // Waits until the settings file says `line`.
+    bool fileSays(const std::string& line) {
+        for (int tries = 0; tries < 300; ++tries) {
+            if (settingsText().find("\n" + line + "\n") != std::string::npos) return true;
+            usleep(20000);
+        }
+        return false;
+    }
+    Box waitForSize(Window window, int width, int height) {
+        Box now;
+        for (int tries = 0; tries < 300; ++tries) {
+            now = windowBox(window);
+            if (now.width == width && now.height == height) break;
+            usleep(20000);
+        }
+        return now;
+    }
+
+    static test::VirtualDisplay* display;
+    Display* x = nullptr;
+    fs::path folder;
+    fs::path settingsFile;
+    test::Program game;
+};
+
+test::VirtualDisplay* WindowTest::display = nullptr;
+
+// The window's pixels come from the processor: no OpenGL, EGL or Mesa driver is loaded, and
+// with no sound device there is one line about it and play goes on silently.
+TEST_F(WindowTest, DrawsWithoutGraphicsLibrariesAndPlaysOnWithoutSound) {
+    start({}, "no-such-driver");
+    const Window window = gameWindow();
+    ASSERT_NE(window, 0u) << "no window";
+    const Box picture = settledPicture(window);
+    EXPECT_GT(picture.width, 600) << "the window shows no picture: " << picture;
+
+    const std::string maps = readWhole("/proc/" + std::to_string(game.pid) + "/maps");
+    std::istringstream lines(maps);
+    std::string line;
+    for (const char* library : {"/libGL.", "/libGLX", "/libEGL.", "/libGLdispatch", "/dri/", "_dri.so", "libgallium",
+                                "libLLVM", "libvulkan"}) {
+        std::istringstream again(maps);
+        while (std::getline(again, line)) EXPECT_EQ(line.find(library), std::string::npos) << line;
+    }
+    EXPECT_NE(maps.find("libSDL2"), std::string::npos) << "the maps were not the game's";
+
+    // Still running, and a key still reaches it: the title prompt gives way to play.
+    press(window, "x");
+    usleep(500000);
+    const test::Finished finished = test::stopProgram(game);
+    EXPECT_EQ(finished.status, 0);
+    EXPECT_EQ(finished.err, "no sound device: playing without sound\n");
+}
+
+struct ScaleCase {
+    const char* mode;
+    Box area;  // where the picture lies in the 1152 x 864 window
+};
+
+TEST_F(WindowTest, EachScaleModePutsThePictureWhereItSays) {
+    const ScaleCase cases[] = {
+        {"sharp", {0, 0, 1152, 864}},
+        {"integer", {256, 257, 640, 350}},
+        {"square", {0, 117, 1152, 630}},
+    };
+    for (const ScaleCase& c : cases) {
+        SCOPED_TRACE(c.mode);
+        start({"--window", "--scale", c.mode});
+        const Window window = gameWindow();
+        ASSERT_NE(window, 0u);
+        ASSERT_EQ(windowBox(window).width, 1152);
+        ASSERT_EQ(windowBox(window).height, 864);
+        // The game screen (after the title) is not black from side to side and from page row
+        // 7 to the foot.
+        const Box& a = c.area;
+        const int top = a.y + 7 * a.height / 350;
+        const auto fits = [&](const Box& b) {
+            return std::abs(b.x - a.x) <= 1 && std::abs(b.width - a.width) <= 2 && std::abs(b.y - top) <= 2 &&
+                   std::abs(b.y + b.height - a.y - a.height) <= 2;
+        };
+        Box shown = settledPicture(window);
+        for (int tries = 0; tries < 100 && !fits(shown); ++tries) {
+            usleep(100000);
+            shown = pictureBox(window);
+        }
+        EXPECT_NEAR(shown.x, a.x, 1) << shown;
+        EXPECT_NEAR(shown.width, a.width, 2) << shown;
+        EXPECT_NEAR(shown.y, top, 2) << shown;
+        EXPECT_NEAR(shown.y + shown.height, a.y + a.height, 2) << shown;
+        test::stopProgram(game);
+    }
+    EXPECT_FALSE(fs::exists(settingsFile)) << "the command line was written down:\n" << settingsText();
+}
+
+// What the player changes is found as it was left at the next start; the command line lasts
+// one run.
+TEST_F(WindowTest, FullScreenAndWindowSizeAreRememberedForTheNextStart) {
+    start({});
+    Window window = gameWindow();
+    ASSERT_NE(window, 0u);
+    EXPECT_EQ(windowBox(window), (Box{64, 80, 1152, 864})) << "the first window: 4:3 in nine tenths of the screen";
+    EXPECT_NE(fullScreenRequest(window, false), 1);
+    press(window, "alt+Return");
+    EXPECT_EQ(fullScreenRequest(window, true), 1);
+    EXPECT_TRUE(fileSays("fullscreen = on")) << settingsText();
+    test::stopProgram(game);
+
+    start({});
+    window = gameWindow();
+    ASSERT_NE(window, 0u);
+    EXPECT_EQ(fullScreenRequest(window, true), 1) << "not full screen again";
+    press(window, "alt+Return");
+    EXPECT_EQ(fullScreenRequest(window, false), 0);
+    EXPECT_TRUE(fileSays("fullscreen = off")) << settingsText();
+    test::stopProgram(game);
+
+    // The player makes the window smaller, as a window manager would; it is written at the end.
+    start({});
+    window = gameWindow();
+    ASSERT_NE(window, 0u);
+    EXPECT_NE(fullScreenRequest(window, false), 1);
+    XResizeWindow(x, window, 800, 600);
+    XSync(x, False);
+    EXPECT_EQ(waitForSize(window, 800, 600).width, 800);
+    // The game has taken the new size once it has drawn the picture across it.
+    for (int tries = 0; tries < 100 && pictureBox(window).width != 800; ++tries) usleep(50000);
+    EXPECT_EQ(pictureBox(window).width, 800);
+    EXPECT_EQ(settingsText().find("window = 800x600"), std::string::npos) << "written before the end";
+    test::stopProgram(game);
+    EXPECT_TRUE(fileSays("window = 800x600")) << settingsText();
+
+    start({});
+    window = gameWindow();
+    ASSERT_NE(window, 0u);
+    EXPECT_NE(fullScreenRequest(window, false), 1);
+    const Box again = windowBox(window);
+    EXPECT_EQ(again.width, 800);
+    EXPECT_EQ(again.height, 600);
+    test::stopProgram(game);
+
+    // Full screen for one run only: the file still says off afterwards.
+    const std::string before = settingsText();
+    start({"--fullscreen"});
+    window = gameWindow();
+    ASSERT_NE(window, 0u);
+    EXPECT_EQ(fullScreenRequest(window, true), 1);
+    test::stopProgram(game);
+    EXPECT_EQ(settingsText(), before);
+}
+
+// The loudest sample the game sent to the sound device.
+float loudestSample(const fs::path& raw) {
+    const std::string bytes = readWhole(raw);
+    float loudest = 0;
+    for (size_t i = 0; i + sizeof(float) <= bytes.size(); i += sizeof(float)) {
+        float sample = 0;
+        std::memcpy(&sample, bytes.data() + i, sizeof sample);
+        loudest = std::max(loudest, std::abs(sample));
+    }
+    return loudest;
+}
+
+TEST_F(WindowTest, TheVolumeIsHeardAsSet) {
+    struct VolumeCase {
+        std::vector<std::string> arguments;
+        const char* settings;  // the settings file's text, or nullptr for none
+        double share;          // of the full volume's loudest sample
+    };
+    const VolumeCase cases[] = {
+        {{}, nullptr, 1.0},
+        {{"--volume", "50"}, nullptr, 0.25},
+        {{"--mute"}, nullptr, 0.0},
+        {{}, "volume = 50\n", 0.25},
+        {{"--volume", "100"}, "volume = 10\n", 1.0},
+    };
+    float full = 0;
+    for (const VolumeCase& c : cases) {
+        std::string what = c.settings ? c.settings : "";
+        for (const std::string& a : c.arguments) what += " " + a;
+        SCOPED_TRACE(what);
+        fs::remove(folder / "sound.raw");
+        fs::remove(settingsFile);
+        if (c.settings) {
+            fs::create_directories(settingsFile.parent_path());
+            std::ofstream(settingsFile) << c.settings;
+        }
+        start(c.arguments, "disk");
+        const Window window = gameWindow();
+        ASSERT_NE(window, 0u);
+        // Any key at the title prompt begins play (a key before it is shown is dropped), and
+        // the falling blocks tick from the start; X means nothing in play.
+        for (int i = 0; i < 6; ++i) {
+            press(window, "x");
+            usleep(300000);
+        }
+        sleep(1);
+        const test::Finished finished = test::stopProgram(game);
+        EXPECT_EQ(finished.err, "");
+        const float loudest = loudestSample(folder / "sound.raw");
+        if (c.arguments.empty() && !c.settings) {
+            full = loudest;
+            ASSERT_GT(full, 0.05f) << "the intro made no sound";
+            continue;
+        }
+        EXPECT_NEAR(loudest, full * c.share, full * 0.02) << "full volume peaks at " << full;
+    }
+}
+
+}  // namespace
+}  // namespace tiltblox
