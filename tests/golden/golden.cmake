@@ -5,7 +5,8 @@ set(GOLDEN_REPLAYS
   savegame
   resume
   bonusround
-  quiet)
+  quiet
+  skilled)
 foreach(replay ${GOLDEN_REPLAYS})
   add_test(NAME golden.${replay}
     COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/golden/golden.py check ${replay}
