@@ -53,7 +53,9 @@ class VirtualPad {
 public:
     VirtualPad() {
         EXPECT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
-        // A plain joystick, which only the mapping below makes a game controller.
+        // A plain joystick, which only the mapping makes a game controller. The mapping is
+        // known before the device comes, as for a controller in SDL's own list: the device is
+        // attached once to learn its name for the mapping, then again.
         index_ = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 6, rawButtonCount, 0);
         EXPECT_GE(index_, 0) << SDL_GetError();
         char guid[64];
@@ -63,6 +65,9 @@ public:
         for (const RawButton& b : rawButtons) mapping += std::string(b.name) + ":b" + std::to_string(b.raw) + ",";
         mapping += "leftx:a0,lefty:a1,rightx:a2,righty:a3,lefttrigger:a4,righttrigger:a5,";
         EXPECT_GE(SDL_GameControllerAddMapping(mapping.c_str()), 0) << SDL_GetError();
+        SDL_JoystickDetachVirtual(index_);
+        index_ = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 6, rawButtonCount, 0);
+        EXPECT_GE(index_, 0) << SDL_GetError();
         joystick_ = SDL_JoystickOpen(index_);
         EXPECT_NE(joystick_, nullptr) << SDL_GetError();
         id_ = SDL_JoystickInstanceID(joystick_);

@@ -84,7 +84,7 @@ void takeScreenshots() {
     std::vector<uint32_t> window;
     int width = 0;
     int height = 0;
-    if (written && videoCaptureWindow(window, width, height))
+    if (written && videoCaptureWindow(window, width, height, false))
         written = writeColourPng(window.data(), width, height, windowPath);
     if (written) {
         std::fprintf(stderr, "screenshot: %s\n", pagePath.c_str());

@@ -50,9 +50,9 @@ void videoToggleFullScreen();
 bool videoFrameWaiting(uint64_t& dueAt);
 void videoPresentIfDue(uint64_t now);
 bool videoFullScreen();
-// The window's picture as it is shown, 0xAARRGGBB pixels, at the size of the window's drawing
-// area; false when there is no window or it cannot be read.
-bool videoCaptureWindow(std::vector<uint32_t>& pixels, int& width, int& height);
+// The window's picture, drawn afresh (with or without what is over the picture), 0xAARRGGBB
+// pixels at the size of the window's drawing area; false when there is no window.
+bool videoCaptureWindow(std::vector<uint32_t>& pixels, int& width, int& height, bool overlaid);
 // The picture shown now (a page or the text screen), 640 x 350 colour indexes.
 const uint8_t* videoShownPicture();
 

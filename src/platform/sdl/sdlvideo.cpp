@@ -40,6 +40,7 @@ struct Video {
     uint32_t palette[16] = {};
     std::vector<uint8_t> indexes;    // the picture the window shows, as colour indexes
     std::vector<uint8_t> composed;   // the picture with what is shown over it
+    bool bare = false;               // this frame without what is shown over the picture
     bool indexesFilled = false;      // indexes hold a whole picture
     int source = -1;                 // what the last frame showed: page 0, 1 or the text screen
     uint64_t generation = 0;         // and its generation then
@@ -194,7 +195,7 @@ bool drawRows(SDL_Surface* surface, int first, int last, SDL_Rect& rows) {
 // One frame: after a resize, a change of scaling or a repaint the whole window, otherwise
 // only the rows of the page that changed.
 void drawFrame(const uint8_t* page) {
-    const uint8_t* picture = overlayCompose(page, video.composed);
+    const uint8_t* picture = video.bare ? page : overlayCompose(page, video.composed);
     SDL_Surface* surface = SDL_GetWindowSurface(video.window);
     if (!surface || surface->w <= 0 || surface->h <= 0) return;
     if (surface != video.surface || surface->w != video.surfaceWidth || surface->h != video.surfaceHeight) {
@@ -367,10 +368,13 @@ const uint8_t* videoShownPicture() {
     return currentPicture(source, generation);
 }
 
-bool videoCaptureWindow(std::vector<uint32_t>& pixels, int& width, int& height) {
+bool videoCaptureWindow(std::vector<uint32_t>& pixels, int& width, int& height, bool overlaid) {
     if (!video.window) return false;
     video.repaint = true;
+    video.bare = !overlaid;
     presentFrame();
+    video.bare = false;
+    video.repaint = !overlaid;  // the next frame shows what is over the picture again
     SDL_Surface* surface = SDL_GetWindowSurface(video.window);
     if (!surface) return false;
     SDL_Surface* copy = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
