@@ -7,14 +7,14 @@ if(NOT EXISTS "${TILTBLOX_PICTURE_DIR}/TILTBLOX.OV0" OR NOT EXISTS "${TILTBLOX_P
   message(FATAL_ERROR "TILTBLOX_PICTURE_DIR must name a folder with TILTBLOX.OV0 and TILTBLOX.OV1 (a native build's)")
 endif()
 
-set(WEB_DIR ${CMAKE_SOURCE_DIR}/src/platform/web)
-set(SITE_DIR ${CMAKE_BINARY_DIR}/site)
+set(WEB_DIR ${PROJECT_SOURCE_DIR}/src/platform/web)
+set(SITE_DIR ${PROJECT_BINARY_DIR}/site)
 add_executable(tiltblox $<TARGET_OBJECTS:tiltblox_platform_core>
   ${WEB_DIR}/webbackend.cpp
   ${WEB_DIR}/webmain.cpp
   ${WEB_DIR}/websound.cpp
   ${WEB_DIR}/webvideo.cpp)
-target_include_directories(tiltblox PRIVATE ${CMAKE_SOURCE_DIR}/src)
+target_include_directories(tiltblox PRIVATE ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(tiltblox PRIVATE tiltblox_game tiltblox_platform_shared)
 set_target_properties(tiltblox PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${SITE_DIR})
 target_compile_options(tiltblox PRIVATE -Os)
