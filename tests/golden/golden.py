@@ -21,6 +21,7 @@ Every run starts in a fresh temporary folder holding only copies of the two pict
 of the folder of the replay it comes after.
 """
 import argparse
+import concurrent.futures
 import difflib
 import hashlib
 import os
@@ -36,6 +37,7 @@ MANIFEST = os.path.join(HERE, "golden.txt")
 PICTURES = ("TILTBLOX.OV0", "TILTBLOX.OV1")
 GAME_FILES = ("TILTBLOX.SAV", "TILTBLOX.SCR", "TILTTEMP")
 ABSENT = "absent"
+RUN_SECONDS = 120  # far more than any replay takes, even under the sanitizers
 
 
 # ---------------------------------------------------------------- replays
@@ -110,7 +112,11 @@ def runOne(sim, replay, folder, keep):
         arguments += ["--shot", "%s:%s" % (when, os.path.join(keep, "shot@%s.png" % when))]
     if replay.until:
         arguments += ["--until", replay.until]
-    done = subprocess.run(arguments, cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    try:
+        done = subprocess.run(arguments, cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                              timeout=RUN_SECONDS)
+    except subprocess.TimeoutExpired:
+        done = subprocess.CompletedProcess(arguments, -1, b"", b"the run did not end within %d s" % RUN_SECONDS)
     line = done.stdout.decode("ascii", "replace").strip()
     if done.returncode != 0:
         line += " status=%d" % done.returncode
@@ -318,11 +324,20 @@ def differences(replay, expected, got):
             for item in replay.items() if expected.get(item) != got[item]]
 
 
+def runAll(sim, pictures, names, out):
+    """Runs the replays side by side; returns their values by name."""
+    with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
+        futures = {name: pool.submit(runReplay, sim, pictures, name, out) for name in names}
+        return {name: future.result() for name, future in futures.items()}
+
+
 def check(arguments):
     pinned = readManifest()
     failed = 0
-    for name in arguments.replays or replayNames():
-        got = runReplay(arguments.sim, arguments.pictures, name, arguments.out)
+    names = arguments.replays or replayNames()
+    results = runAll(arguments.sim, arguments.pictures, names, arguments.out)
+    for name in names:
+        got = results[name]
         replay = Replay(name)
         changed = differences(replay, pinned.get(name, {}), got)
         if not changed:
@@ -344,8 +359,9 @@ def pin(arguments):
     before = readManifest()
     names = arguments.replays or replayNames()
     pinned = dict(before) if arguments.replays else {}
+    results = runAll(arguments.sim, arguments.pictures, names, arguments.out)
     for name in names:
-        got = runReplay(arguments.sim, arguments.pictures, name, arguments.out)
+        got = results[name]
         replay = Replay(name)
         for item, old, now in differences(replay, before.get(name, {}), got):
             print("%s %s: %s -> %s" % (name, item, old, now))
@@ -369,10 +385,12 @@ def diff(arguments):
     newOut = os.path.join(arguments.out, "new")
     oldOut = os.path.join(arguments.out, "reference")
     report = []
-    for name in arguments.replays or replayNames():
+    names = arguments.replays or replayNames()
+    news = runAll(arguments.sim, arguments.pictures, names, newOut)
+    olds = runAll(arguments.reference_sim, arguments.reference_pictures, names, oldOut)
+    for name in names:
         replay = Replay(name)
-        got = runReplay(arguments.sim, arguments.pictures, name, newOut)
-        before = runReplay(arguments.reference_sim, arguments.reference_pictures, name, oldOut)
+        got, before = news[name], olds[name]
         expected = pinned.get(name, {})
         stale = [item for item in replay.items() if expected.get(item) != before[item]]
         changed = [item for item in replay.items() if before[item] != got[item]]
