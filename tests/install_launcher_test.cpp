@@ -89,7 +89,7 @@ std::pair<int, int> pngSize(const fs::path& path) {
 
 // One install of the game into a scratch DESTDIR for the whole suite. The real game binary is
 // then put aside for a stand-in that notes how it was started and plays the game on the
-// headless machine in the folder it was started in.
+// headless machine in the folder it was given with --data-dir, as the game itself would.
 class InstalledGame : public ::testing::Test {
 protected:
     static fs::path scratch, stage, root, bin, launcher, game, data;
@@ -120,7 +120,9 @@ protected:
         fs::create_directories(game.parent_path());
         writeWhole(game,
                    "#!/bin/sh\n"
-                   "{ printf 'cwd=%s\\n' \"$(pwd -P)\"; printf 'args=%s\\n' \"$#\"; } > launch.txt\n"
+                   "[ \"$1\" = --data-dir ] && cd \"$2\" || exit 9\n"
+                   "{ printf 'cwd=%s\\n' \"$(pwd -P)\"; printf 'args=%s\\n' \"$#\";\n"
+                   "  for a in \"$@\"; do printf 'arg=%s\\n' \"$a\"; done; } > launch.txt\n"
                    "keys=${STANDIN_KEYS:-'" + (scratch / "title.keys").string() + "'}\n"
                    "exec '" + sim.string() + "' --keys \"$keys\" --shot end:shot.png\n");
         fs::permissions(game, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
@@ -139,13 +141,15 @@ protected:
         fs::create_directories(start);
     }
 
-    // The launcher run from `start` with HOME and whatever else is given, and odd arguments
-    // that must never reach the game.
+    // The launcher run from `start` with HOME and whatever else is given, and arguments that
+    // must reach the game as they were given.
     Finished launch(const std::vector<std::string>& extraEnvironment, const std::string& command = "") {
         std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + home.string()};
         env.insert(env.end(), extraEnvironment.begin(), extraEnvironment.end());
         std::string path = command.empty() ? launcher.string() : command;
-        return run({path, "--keys", "/etc/passwd", "two words", "-h"}, env, start);
+        std::vector<std::string> argv = {path};
+        argv.insert(argv.end(), playerArguments.begin(), playerArguments.end());
+        return run(argv, env, start);
     }
 
     static std::string line(const std::string& text, const std::string& key) {
@@ -157,14 +161,23 @@ protected:
         return "<no " + key + ">";
     }
 
-    // The folder the game ran in: made, the stand-in started there without arguments, the
-    // pictures linked to the installed ones, and the game's own output there too.
-    void expectPlayedIn(const fs::path& folder, const Finished& finished) {
+    // The folder the game ran in: made, the stand-in given it with --data-dir before the
+    // player's own arguments, the pictures linked to the installed ones, and the game's own
+    // output there too.
+    void expectPlayedIn(const fs::path& folder, const Finished& finished,
+                        const std::vector<std::string>& given = playerArguments) {
         SCOPED_TRACE(folder.string());
         ASSERT_TRUE(fs::is_directory(folder)) << finished.output;
         std::string report = readWhole(folder / "launch.txt");
         EXPECT_EQ(line(report, "cwd"), fs::canonical(folder).string());
-        EXPECT_EQ(line(report, "args"), "0");
+        std::vector<std::string> expected = {"--data-dir", folder.string()};
+        expected.insert(expected.end(), given.begin(), given.end());
+        EXPECT_EQ(line(report, "args"), std::to_string(expected.size()));
+        std::vector<std::string> args;
+        std::istringstream lines(report);
+        for (std::string l; std::getline(lines, l);)
+            if (l.compare(0, 4, "arg=") == 0) args.push_back(l.substr(4));
+        EXPECT_EQ(args, expected);
         for (const char* picture : {"TILTBLOX.OV0", "TILTBLOX.OV1"}) {
             fs::path link = folder / picture;
             EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link))) << picture;
@@ -177,6 +190,8 @@ protected:
     }
 
     fs::path home, start;
+    // What the player types after the command: odd ones, a blank inside one.
+    static inline const std::vector<std::string> playerArguments = {"--keys", "/etc/passwd", "two words", "-h"};
 };
 
 fs::path InstalledGame::scratch, InstalledGame::stage, InstalledGame::root, InstalledGame::bin,
@@ -324,7 +339,7 @@ TEST_F(InstalledGame, FindsTheGameThroughALinkAndThroughThePath) {
     std::vector<std::string> env = {"PATH=" + bin.string() + ":/usr/bin:/bin", "HOME=" + home.string()};
     Finished byName = run({"/usr/bin/env", "tiltblox", "--keys", "/etc/passwd"}, env, start);
     EXPECT_EQ(byName.status, 0) << byName.output;
-    expectPlayedIn(home / ".local/share/tiltblox", byName);
+    expectPlayedIn(home / ".local/share/tiltblox", byName, {"--keys", "/etc/passwd"});
 }
 
 TEST_F(InstalledGame, RefusesToGuessAFolderWithoutAHome) {
