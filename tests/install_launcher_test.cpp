@@ -323,6 +323,48 @@ TEST_F(InstalledGame, RenewsThePictureLinksAndLeavesThePlayersFilesAlone) {
     }
 }
 
+// Only links and plain files at a picture's name are renewed; a folder there (or a link to
+// one) or any other thing is named to the player and the game is not started, so that nothing
+// is ever moved into such a folder.
+TEST_F(InstalledGame, RefusesWhatIsNeitherAFileNorALinkAtAPictureName) {
+    fs::path folder = home / ".local/share/tiltblox";
+    fs::path elsewhere = home / "pictures elsewhere";
+    const struct {
+        const char* what;
+        const char* picture;
+        void (*arrange)(const fs::path& at, const fs::path& elsewhere);
+    } cases[] = {
+        {"a folder", "TILTBLOX.OV0", [](const fs::path& at, const fs::path&) { fs::create_directories(at); }},
+        {"a link to a folder elsewhere", "TILTBLOX.OV1",
+         [](const fs::path& at, const fs::path& other) {
+             fs::create_directories(other);
+             fs::create_symlink(other, at);
+         }},
+        {"a FIFO", "TILTBLOX.OV0", [](const fs::path& at, const fs::path&) { ASSERT_EQ(mkfifo(at.c_str(), 0644), 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(home);
+        fs::create_directories(start);
+        fs::create_directories(folder);
+        const fs::path at = folder / c.picture;
+        c.arrange(at, elsewhere);
+        const fs::file_type before = fs::symlink_status(at).type();
+
+        Finished finished = launch({});
+        EXPECT_NE(finished.status, 0) << finished.output;
+        EXPECT_NE(finished.output.find("tiltblox: " + at.string()), std::string::npos) << finished.output;
+        EXPECT_FALSE(fs::exists(folder / "launch.txt")) << "the game was started";
+        EXPECT_EQ(fs::symlink_status(at).type(), before);
+        if (fs::is_directory(at)) {
+            EXPECT_TRUE(fs::is_empty(at)) << "something was moved into the folder";
+        }
+        if (fs::exists(elsewhere)) {
+            EXPECT_TRUE(fs::is_empty(elsewhere)) << "something was left in the folder elsewhere";
+        }
+    }
+}
+
 TEST_F(InstalledGame, FindsTheGameThroughALinkAndThroughThePath) {
     fs::path games = scratch / "linked games";
     fs::create_directories(games);
