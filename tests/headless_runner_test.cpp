@@ -380,6 +380,27 @@ TEST_F(HeadlessTest, RunnerStopsWhenTheScriptIsUsedUp) {
     EXPECT_NE(output.out.find("stopped=keys"), std::string::npos) << output.out;
 }
 
+// An output that cannot be written is an error of the run, whichever option asked for it.
+TEST_F(HeadlessTest, RunnerReportsOutputsItCannotWrite) {
+    for (const char* option : {"--shot 10:no-such-folder/a.png", "--shot end:no-such-folder/a.png",
+                               "--pages 10:no-such-folder/p", "--sound no-such-folder/a.sound"}) {
+        RunnerOutput output = runRunner(std::string(option) + " --until 20");
+        EXPECT_EQ(output.status, 2) << option;
+        EXPECT_NE(output.err.find("tiltblox-sim: cannot write"), std::string::npos) << option << ": " << output.err;
+        EXPECT_NE(output.err.find("no-such-folder/"), std::string::npos) << option << ": " << output.err;
+    }
+}
+
+// The tick count is reported in full, however long the virtual run.
+TEST_F(HeadlessTest, RunnerReportsTicksBeyondThirtyTwoBits) {
+    if (!std::ifstream("TILTBLOX.OV0").good() || !std::ifstream("TILTBLOX.OV1").good())
+        GTEST_SKIP() << "the generated pictures are not built";
+    writeWhole("late.keys", "4294967400 x\n");
+    RunnerOutput output = runRunner("--keys late.keys --until 4294967500");
+    EXPECT_EQ(output.status, 0) << output.err;
+    EXPECT_EQ(output.out, "ticks=4294967500 stopped=until\n");
+}
+
 TEST_F(HeadlessTest, RunnerReportsTheStartUpFailureWithoutPictures) {
     std::remove("TILTBLOX.OV0");
     std::remove("TILTBLOX.OV1");

@@ -2,6 +2,7 @@
 #include "sim/scenario.h"
 
 #include "game.h"
+#include "platform/backend.h"
 #include "platform/headless/headless.h"
 
 namespace tiltblox::sim {
@@ -19,7 +20,7 @@ RunResult runProgram() {
         result.reason = "escaped-new-game";
         result.status = 1;
     }
-    result.ticks = headless::virtualTick();
+    result.ticks = headless::virtualPit() / backend::pitCountsPerTick;
     headless::finishRun();
     return result;
 }

@@ -9,7 +9,7 @@ namespace tiltblox::sim {
 struct RunResult {
     std::string reason;  // "exit", "keys" (script used up at a key wait) or "until"
     int status;          // exit status of the program ("exit"), else 0
-    uint32_t ticks;      // virtual tick count when it stopped
+    uint64_t ticks;      // virtual tick count when it stopped
 };
 
 // Runs programEntry() in the current directory with whatever the headless back end has

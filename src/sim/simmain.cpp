@@ -159,6 +159,8 @@ int main(int argc, char** argv) {
         if (!out) return fail("cannot write the sound log " + soundFile);
     }
 
-    std::printf("ticks=%u stopped=%s\n", static_cast<unsigned>(result.ticks), result.reason.c_str());
+    if (!headless::unwrittenShots().empty()) return fail("cannot write the picture " + headless::unwrittenShots().front());
+
+    std::printf("ticks=%llu stopped=%s\n", static_cast<unsigned long long>(result.ticks), result.reason.c_str());
     return result.reason == "keys" || result.reason == "until" ? 0 : result.status;
 }

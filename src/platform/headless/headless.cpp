@@ -32,17 +32,21 @@ struct Machine {
     bool displayAvailable = true;
     bool graphicsOpen = false;
     std::vector<ShotRequest> shots;
+    std::vector<std::string> unwritten;
     std::vector<std::string> textLines;
 };
 
 Machine machine;
 
 void writeShot(const ShotRequest& shot) {
+    const auto write = [](int page, const std::string& path) {
+        if (!writePagePng(page, path)) machine.unwritten.push_back(path);
+    };
     if (shot.bothPages) {
-        writePagePng(0, shot.path + "0.png");
-        writePagePng(1, shot.path + "1.png");
+        write(0, shot.path + "0.png");
+        write(1, shot.path + "1.png");
     } else {
-        writePagePng(shownPage(), shot.path);
+        write(shownPage(), shot.path);
     }
 }
 
@@ -153,6 +157,8 @@ void finishRun() {
         writeShot(shot);
     }
 }
+
+const std::vector<std::string>& unwrittenShots() { return machine.unwritten; }
 
 uint64_t virtualPit() { return machine.pit; }
 uint32_t virtualTick() { return static_cast<uint32_t>(machine.pit / countsPerTick); }

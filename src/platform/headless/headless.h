@@ -49,6 +49,8 @@ void requestPages(uint64_t tick, const std::string& prefix);  // PREFIX0.png, PR
 
 // Writes the pending requests that ask for "end" (tick = UINT64_MAX) - call after a run.
 void finishRun();
+// The PNG files of this run's shots that could not be written.
+const std::vector<std::string>& unwrittenShots();
 
 uint64_t virtualPit();
 uint32_t virtualTick();
