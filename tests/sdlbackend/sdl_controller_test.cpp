@@ -3,9 +3,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "padkit.h"
@@ -157,6 +159,21 @@ TEST_F(SdlControllerTest, AHeldDirectionRepeatsUntilLetGo) {
         waitTicks(14);
         EXPECT_EQ(keyboardWaiting(), 0);
     }
+}
+
+// A direction still held when play gives way to a prompt stops repeating there: the prompt is
+// answered by the button pressed later, not by a repeat of the held direction.
+TEST_F(SdlControllerTest, AHeldDirectionDoesNotRunOnIntoAPrompt) {
+    VirtualPad pad;
+    startBackEnd();
+    ASSERT_EQ(readWhilePlaying(pad, {press(padLeft)}).scan, scanLeft);
+    std::thread later([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));  // past the typematic delay
+        pad.apply(press(buttonB));
+    });
+    const std::string answer = waitAnyKey();
+    later.join();
+    EXPECT_EQ(answer, "\r");
 }
 
 // Controllers plugged in before the start and during the game work side by side; one pulled

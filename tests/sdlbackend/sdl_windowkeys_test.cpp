@@ -160,6 +160,14 @@ TEST_F(SdlWindowKeysTest, TheHelpCardStandsTheGameStill) {
     int height = 0;
     ASSERT_TRUE(sdl::videoCaptureWindow(window, width, height, true));
     EXPECT_LT(shareOf(window, egaPalette[1]), 0.1);
+
+    // A key closes the card as well, and goes no further either.
+    pushKey(SDL_SCANCODE_F1);
+    pushKey(SDL_SCANCODE_X);
+    backend::pumpEvents();
+    EXPECT_FALSE(sdl::overlayCardShown());
+    EXPECT_EQ(keyboardWaiting(), 0);
+    EXPECT_TRUE(pages() == before);
 }
 
 // F9 and F10 step the volume within 0..100, show the level over the picture (never on a
