@@ -160,7 +160,12 @@
 
   // The buttons for exactly the keys that the game reads now; between two reads the last
   // buttons stay.
+  var wantNames = ['none', 'play', 'anyKey', 'oneOf', 'typing'];
+
   function showButtons(want, keys) {
+    // What the game reads, for the page's tests as much as for the buttons.
+    document.body.dataset.want = wantNames[want] || 'none';
+    document.body.dataset.keys = keys;
     if (want === 0 || (want === lastWant && keys === lastKeys)) return;
     lastWant = want;
     lastKeys = keys;

@@ -1,0 +1,173 @@
+// helpers.js - what the browser tests share: the built page served on 127.0.0.1, the system's
+// Chromium, the headless game's pictures of the same key script, and canvas read-back.
+'use strict';
+
+const fs = require('node:fs');
+const http = require('node:http');
+const os = require('node:os');
+const path = require('node:path');
+const zlib = require('node:zlib');
+const { execFileSync } = require('node:child_process');
+const puppeteer = require('puppeteer-core');
+
+const root = path.resolve(__dirname, '..', '..');
+const webBuild = process.env.WEB_BUILD_DIR || path.join(root, 'build-web');
+const site = path.join(webBuild, 'site');
+const pictures = path.join(webBuild, 'native');
+const sim = process.env.TILTBLOX_SIM || path.join(root, 'build', 'tiltblox-sim');
+const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
+
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.data': 'application/octet-stream' };
+
+// The site folder as a static host serves it.
+function serve() {
+  return new Promise((resolve) => {
+    const server = http.createServer((request, response) => {
+      const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+      const file = path.join(site, name === '/' ? 'index.html' : name);
+      if (!file.startsWith(site) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
+        response.writeHead(404);
+        response.end();
+        return;
+      }
+      response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+      fs.createReadStream(file).pipe(response);
+    });
+    server.listen(0, '127.0.0.1', () => resolve({ server, url: `http://127.0.0.1:${server.address().port}/` }));
+  });
+}
+
+async function launch() {
+  return puppeteer.launch({
+    executablePath: chromium,
+    headless: 'new',
+    args: ['--no-sandbox', '--headless=new', '--autoplay-policy=no-user-gesture-required', '--mute-audio'],
+  });
+}
+
+// A page of its own (own storage) with every console error and page error collected.
+async function openPage(browser, options = {}) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  const errors = [];
+  page.on('console', (message) => { if (message.type() === 'error') errors.push(message.text()); });
+  page.on('pageerror', (error) => errors.push(String(error)));
+  await page.setViewport(options.viewport || { width: 960, height: 720 });
+  return { context, page, errors };
+}
+
+async function waitForWant(page, want, keys, timeout = 20000) {
+  await page.waitForFunction((w, k) => document.body.dataset.want === w &&
+    (k === undefined || document.body.dataset.keys === k), { timeout, polling: 10 }, want, keys);
+}
+
+// ---------------------------------------------------------------- the headless game
+
+// Runs the headless game in a fresh folder with the page's own pictures; returns the folder.
+function runSim(keys, args, files = {}) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tiltblox-web-'));
+  for (const name of ['TILTBLOX.OV0', 'TILTBLOX.OV1']) fs.copyFileSync(path.join(pictures, name), path.join(folder, name));
+  for (const [name, content] of Object.entries(files)) fs.writeFileSync(path.join(folder, name), content, 'latin1');
+  fs.writeFileSync(path.join(folder, 'keys.txt'), keys);
+  execFileSync(sim, ['--keys', 'keys.txt', ...args], { cwd: folder, stdio: 'pipe' });
+  return folder;
+}
+
+// An 8-bit palette PNG as the headless game writes it: the RGB of every pixel.
+function readPng(file) {
+  const data = fs.readFileSync(file);
+  let offset = 8;
+  let width = 0, height = 0, palette = null;
+  const compressed = [];
+  while (offset < data.length) {
+    const length = data.readUInt32BE(offset);
+    const type = data.toString('latin1', offset + 4, offset + 8);
+    const body = data.subarray(offset + 8, offset + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      if (body[8] !== 8 || body[9] !== 3) throw new Error('not an 8-bit palette PNG');
+    } else if (type === 'PLTE') {
+      palette = body;
+    } else if (type === 'IDAT') {
+      compressed.push(body);
+    }
+    offset += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(compressed));
+  const indexes = Buffer.alloc(width * height);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (width + 1)];
+    for (let x = 0; x < width; x++) {
+      const at = y * (width + 1) + 1 + x;
+      const left = x > 0 ? indexes[y * width + x - 1] : 0;
+      const up = y > 0 ? indexes[(y - 1) * width + x] : 0;
+      const upLeft = x > 0 && y > 0 ? indexes[(y - 1) * width + x - 1] : 0;
+      let value = raw[at];
+      if (filter === 1) value += left;
+      else if (filter === 2) value += up;
+      else if (filter === 3) value += (left + up) >> 1;
+      else if (filter === 4) {
+        const p = left + up - upLeft;
+        const pa = Math.abs(p - left), pb = Math.abs(p - up), pc = Math.abs(p - upLeft);
+        value += pa <= pb && pa <= pc ? left : pb <= pc ? up : upLeft;
+      }
+      indexes[y * width + x] = value & 0xff;
+    }
+  }
+  const rgb = Buffer.alloc(width * height * 3);
+  for (let i = 0; i < width * height; i++) palette.copy(rgb, i * 3, indexes[i] * 3, indexes[i] * 3 + 3);
+  return { width, height, rgb };
+}
+
+// ---------------------------------------------------------------- the canvas
+
+// Waits until the canvas (at the page's own 640 x 350 pixels) shows exactly `rgb` within
+// the rectangle (all of it by default); returns the number of differing pixels at the best
+// moment seen.
+// With `differs`, waits instead until some pixel differs; returns that count.
+async function waitForPicture(page, rgb, { timeout = 5000, rect = [0, 0, 640, 350], differs = false } = {}) {
+  return page.evaluate(async (expected, rect, timeout, differs) => {
+    const bytes = Uint8Array.from(atob(expected), (c) => c.charCodeAt(0));
+    const canvas = document.getElementById('screen');
+    const context = canvas.getContext('2d');
+    const [x0, y0, w, h] = rect;
+    const end = performance.now() + timeout;
+    let best = Infinity;
+    for (;;) {
+      if (canvas.width === 640 && canvas.height === 350) {
+        const pixels = context.getImageData(x0, y0, w, h).data;
+        let differ = 0;
+        for (let y = 0; y < h; y++)
+          for (let x = 0; x < w; x++) {
+            const i = (y * w + x) * 4, j = ((y0 + y) * 640 + x0 + x) * 3;
+            if (pixels[i] !== bytes[j] || pixels[i + 1] !== bytes[j + 1] || pixels[i + 2] !== bytes[j + 2]) differ++;
+          }
+        if (differs && differ > 0) return differ;
+        best = Math.min(best, differ);
+        if ((!differs && differ === 0) || performance.now() > end) return differs ? 0 : best;
+      } else if (performance.now() > end) {
+        return differs ? 0 : best;
+      }
+      await new Promise((resolve) => setTimeout(resolve, differs ? 5 : 15));
+    }
+  }, rgb.toString('base64'), rect, timeout, differs);
+}
+
+// The smallest rectangle [x, y, width, height] holding every pixel in which two pictures of
+// the same size differ within the rows y0..y0+rows-1.
+function differingRect(a, b, y0, rows) {
+  let left = Infinity, right = -1, top = Infinity, bottom = -1;
+  for (let y = y0; y < y0 + rows; y++)
+    for (let x = 0; x < a.width; x++) {
+      const i = (y * a.width + x) * 3;
+      if (a.rgb[i] !== b.rgb[i] || a.rgb[i + 1] !== b.rgb[i + 1] || a.rgb[i + 2] !== b.rgb[i + 2]) {
+        left = Math.min(left, x); right = Math.max(right, x);
+        top = Math.min(top, y); bottom = Math.max(bottom, y);
+      }
+    }
+  return right < 0 ? null : [left, top, right - left + 1, bottom - top + 1];
+}
+
+module.exports = { serve, launch, openPage, waitForWant, runSim, readPng, waitForPicture, differingRect, site };

@@ -1,0 +1,68 @@
+// screens.test.js - the page shows what the headless game shows, pixel for pixel, and plays with keys.
+'use strict';
+
+const { test, before, after } = require('node:test');
+const assert = require('node:assert');
+const path = require('node:path');
+const h = require('./helpers');
+
+let served, browser;
+before(async () => {
+  served = await h.serve();
+  browser = await h.launch();
+});
+after(async () => {
+  await browser.close();
+  served.server.close();
+});
+
+test('the title with the typed intro, then the game screen, as the headless game shows them', async () => {
+  // The headless game: the title a few ticks in (the intro types without waiting, then the
+  // title stays a second), and the game screen at the first key wait (the title prompt).
+  const folder = h.runSim('', ['--shot', '9:title.png', '--shot', 'end:game.png']);
+  const title = h.readPng(path.join(folder, 'title.png'));
+  const game = h.readPng(path.join(folder, 'game.png'));
+
+  const { page, errors, context } = await h.openPage(browser);
+  await page.goto(served.url + '?pixels');
+  assert.strictEqual(await h.waitForPicture(page, title.rgb, { timeout: 3000 }), 0, 'title pixels differ');
+  await h.waitForWant(page, 'anyKey');
+  assert.strictEqual(await h.waitForPicture(page, game.rgb, { timeout: 2000 }), 0, 'game screen pixels differ');
+  assert.deepStrictEqual(errors, []);
+  await context.close();
+});
+
+test('keys start a game and move the catcher; a caught block let go with space scores 1', async () => {
+  // The catcher (drawn at y 78) from the headless game: at the start, and after three steps
+  // to the right; the score line of the status panel with one point.
+  const start = h.readPng(path.join(h.runSim('wait space\n', ['--shot', 'end:a.png', '--until', '40']), 'a.png'));
+  const moved = h.readPng(path.join(h.runSim('wait space\n+2 right\n+2 right\n+2 right\n',
+    ['--shot', 'end:m.png', '--until', '40']), 'm.png'));
+  const catcherRows = h.differingRect(start, moved, 70, 30);
+  assert.ok(catcherRows, 'the headless catcher did not move');
+  const band = [0, catcherRows[1], 640, catcherRows[3]];
+  const scored = h.readPng(path.join(h.runSim('wait l\n', ['--shot', 'end:s.png'],
+    { 'TILTBLOX.SAV': ' 0 \r\n 1 \r\n 0 \r\n' }), 's.png'));  // a game resumed with 1 point
+  const scoreLine = [440, 42, 200, 14];
+
+  const { page, errors, context } = await h.openPage(browser);
+  // The clock runs eight times as fast, so that blocks soon reach the catcher.
+  await page.goto(served.url + '?pixels&clock=8');
+  await h.waitForWant(page, 'anyKey');
+  await page.keyboard.press('Space');
+  await h.waitForWant(page, 'play');
+  assert.strictEqual(await h.waitForPicture(page, start.rgb, { rect: band, timeout: 2000 }), 0, 'no catcher at the start');
+  for (let i = 0; i < 3; i++) await page.keyboard.press('ArrowRight');
+  assert.strictEqual(await h.waitForPicture(page, moved.rgb, { rect: band, timeout: 2000 }), 0,
+    'the catcher is not three lanes to the right');
+
+  // A block that comes down the catcher's lane is caught: the catcher gives way to the held
+  // block. The space bar lets it go at once, for a point.
+  const caught = await h.waitForPicture(page, moved.rgb, { rect: band, timeout: 60000, differs: true });
+  assert.ok(caught > 0, 'no block was caught');
+  await page.keyboard.press('Space');
+  assert.strictEqual(await h.waitForPicture(page, scored.rgb, { rect: scoreLine, timeout: 2000 }), 0,
+    'the score is not 1');
+  assert.deepStrictEqual(errors, []);
+  await context.close();
+});
