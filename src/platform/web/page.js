@@ -35,6 +35,17 @@
     wakeUp(0);
   }
 
+  var restChannel = new MessageChannel();
+  var restUntil = 0;
+  restChannel.port1.onmessage = function () {
+    if (performance.now() >= restUntil) wake();
+    else restChannel.port2.postMessage(0);
+  };
+  function shortRest(until) {
+    restUntil = until;
+    restChannel.port2.postMessage(0);
+  }
+
   // ---------------------------------------------------------------- keys
 
   var modShift = 1, modCtrl = 2, modAlt = 4, modGui = 8, modCaps = 16, modNum = 32;
@@ -395,6 +406,12 @@
       audioNode: null,
       sleep: function (ms, wakeUp) {
         pendingWake = wakeUp;
+        if (clockRate > 1 && ms < 5) {
+          // A clock run faster wants short rests that the browser's timers (at least 4 ms
+          // once nested) cannot give: a message round trip gives the browser its turn.
+          shortRest(performance.now() + ms / clockRate);
+          return;
+        }
         sleepTimer = setTimeout(wake, ms);
       },
       keepFiles: keepFiles,

@@ -36,6 +36,11 @@ set_property(TARGET tiltblox APPEND PROPERTY LINK_DEPENDS
   ${WEB_DIR}/library.js ${TILTBLOX_PICTURE_DIR}/TILTBLOX.OV0 ${TILTBLOX_PICTURE_DIR}/TILTBLOX.OV1)
 
 # The page itself, written by hand beside the compiler's script.
-add_custom_command(TARGET tiltblox POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${WEB_DIR}/index.html ${WEB_DIR}/page.js ${SITE_DIR}
+add_custom_command(
+  OUTPUT ${SITE_DIR}/index.html ${SITE_DIR}/page.js
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${SITE_DIR}
+  COMMAND ${CMAKE_COMMAND} -E copy ${WEB_DIR}/index.html ${WEB_DIR}/page.js ${SITE_DIR}
+  DEPENDS ${WEB_DIR}/index.html ${WEB_DIR}/page.js
   COMMENT "Copying the page")
+add_custom_target(page ALL DEPENDS ${SITE_DIR}/index.html ${SITE_DIR}/page.js)
+add_dependencies(tiltblox page)

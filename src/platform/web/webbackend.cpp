@@ -150,7 +150,9 @@ void waitForKeyEvent() {
 
 void pumpEvents() {
     uint64_t now = nowPit();
-    if (machine.pumpedOnce && now - machine.lastPump < pumpInterval) {
+    // The interval is real time: a clock run faster for the page's tests must not turn every
+    // poll into a rest.
+    if (machine.pumpedOnce && now - machine.lastPump < pumpInterval * static_cast<uint64_t>(tb_clock_rate())) {
         // Polled again at once (the catch polls without a pause): the browser gets its turn
         // instead of a spin, unless a key is already waiting to be read.
         if (keyboardWaiting() > 0) return;
