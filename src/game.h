@@ -162,8 +162,14 @@ void ELAPSED(const std::string& start, const std::string& finish, std::string& r
 void dropIntoBin();
 void findCubes();
 void removeCubes();
+
+// ---------------------------------------------------------------- play/lanes.cpp
 void updateLaneFull();
-int16_t nextOpenLane(int16_t lane);  // first lane not flagged full from `lane` on; 0 if none
+bool allLanesFlaggedFull();
+// `lane` (1..10) when it is not flagged full; otherwise random lanes, each drawn after a
+// re-seed from the clock, until one is not (after many draws, the next open lane to the
+// right of the last one drawn); 0 when every lane is flagged full.
+int16_t openLaneFrom(int16_t lane);
 
 // ---------------------------------------------------------------- play/panel.cpp
 // Every line of the status panel is drawn by these, in its own place and colours.

@@ -229,6 +229,42 @@ TEST_F(BinsTest, LevelIsOverWhenAllTenLanesAreFull) {
     EXPECT_EQ(game.levelOver, 1);
 }
 
+// A lane search keeps an open lane as it is, without drawing, moves off a full one only to
+// an open one, and finds none when every lane is flagged full.
+TEST_F(BinsTest, LaneSearchEndsOnlyInAnOpenLane) {
+    struct Case {
+        const char* what;
+        std::vector<int> full;
+        int from;
+        int only;  // the one possible answer, or -1 for any open lane
+    };
+    const Case cases[] = {
+        {"open lane kept", {2, 3, 4}, 5, 5},
+        {"one lane left", {1, 2, 3, 4, 5, 6, 8, 9, 10}, 3, 7},
+        {"lane 10 left", {1, 2, 3, 4, 5, 6, 7, 8, 9}, 9, 10},
+        {"every other lane full", {1, 3, 5, 7, 9}, 1, -1},
+        {"every lane full", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 4, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int16_t& flag : game.laneFull) flag = 0;
+        for (int lane : c.full) game.laneFull[lane] = 1;
+        const uint32_t state = randomState();
+        const int16_t lane = openLaneFrom(static_cast<int16_t>(c.from));
+        if (c.only >= 0) {
+            EXPECT_EQ(lane, c.only);
+        }
+        if (c.only != 0) {
+            ASSERT_GE(lane, 1);
+            ASSERT_LE(lane, 10);
+            EXPECT_EQ(game.laneFull[lane], 0);
+        }
+        if (c.only == c.from || c.only == 0) {
+            EXPECT_EQ(randomState(), state) << "no draw was needed";
+        }
+    }
+}
+
 TEST_F(BinsTest, SearchKeepsTwentyCubesOfAGridOfObstacles) {
     for (int i = 1; i <= 10; ++i) {
         for (int j = 1; j <= 10; ++j) putCell(i, j, 7);

@@ -1,4 +1,4 @@
-// bins.cpp - the fall of a block into its bin, the cube search and removal, full lanes.
+// bins.cpp - the fall of a block into its bin, the cube search and removal.
 #include "game.h"
 
 namespace tiltblox {
@@ -129,28 +129,6 @@ void removeCubes() {
         if (probeCell(1, i) == emptyColour) paintSideFace(i, emptyColour);
     }
     if (game.soundOff == 0) beep();
-}
-
-void updateLaneFull() {
-    for (int16_t& flag : game.laneFull) flag = 0;
-    int full = 0;
-    for (int i = 1; i <= 10; ++i) {
-        const bool taken = readPixel(tables.chuteX[i][4], tables.chuteY[i][4]) != emptyColour;
-        game.laneFull[i] = taken ? 1 : 0;
-        if (taken) ++full;
-    }
-    if (full == 10) game.levelOver = 1;
-}
-
-// The first lane that is not full, counting on from `lane` round to lane 1; 0 when every
-// lane is flagged full.
-int16_t nextOpenLane(int16_t lane) {
-    const int start = lane >= 1 && lane <= 10 ? lane : 1;
-    for (int k = 0; k < 10; k++) {
-        int16_t candidate = static_cast<int16_t>((start - 1 + k) % 10 + 1);
-        if (game.laneFull[candidate] != 1) return candidate;
-    }
-    return 0;
 }
 
 }  // namespace tiltblox

@@ -8,10 +8,6 @@ namespace {
 constexpr int catcherY = 78;
 constexpr int heldBlockY = 90;
 
-// How many random lanes a catch that starts in a full lane tries before it settles for
-// the next open lane to the right of the last one drawn.
-constexpr int laneDrawLimit = 1000;
-
 // The catch lets go after about two seconds by the time of day; should the clock jump,
 // it lets go anyway after this many timer ticks (about three seconds).
 constexpr uint32_t catchTickLimit = 55;
@@ -25,26 +21,13 @@ void eraseHeldBlock() { drawSprite(tables.heldBlockX[game.catcherLane], heldBloc
 // The catch of the block in slot caughtSlot: about two seconds in which the held block
 // can be carried over the lanes that are not full, or let go with the space bar.
 void runCatch() {
-    int draws = 0;
-    for (;;) {
-        updateLaneFull();
-        if (game.levelOver == 1) {
-            game.catchPending = 0;
-            return;
-        }
-        if (game.laneFull[game.catcherLane] != 1) break;
-        if (++draws > laneDrawLimit) {
-            int16_t open = nextOpenLane(game.catcherLane);
-            if (open == 0) {
-                game.levelOver = 1;
-                game.catchPending = 0;
-                return;
-            }
-            game.catcherLane = open;
-            break;
-        }
-        reseedFromClock();
-        game.catcherLane = static_cast<int16_t>(randomUpTo(10));
+    // A catcher standing in a full lane moves to a random lane that is not.
+    updateLaneFull();
+    if (game.levelOver == 0) game.catcherLane = openLaneFrom(game.catcherLane);
+    if (game.levelOver == 1 || game.catcherLane == 0) {
+        game.levelOver = 1;
+        game.catchPending = 0;
+        return;
     }
 
     RampBlock& block = game.rampBlocks[game.caughtSlot];

@@ -6,19 +6,6 @@ namespace tiltblox {
 
 namespace {
 
-// How many random lanes a search draws before it settles for the next open lane to the
-// right of the last one drawn (a search that draws this many full lanes in a row is
-// practically impossible, but it must end).
-constexpr int laneDrawLimit = 1000;
-
-int countFullLanes() {
-    int full = 0;
-    for (int i = 1; i <= 10; i++) {
-        if (game.laneFull[i] == 1) full++;
-    }
-    return full;
-}
-
 void fillRampCell(int16_t lane, int16_t row, int colour) {
     floodFill(tables.rampX[lane][row], tables.rampY[lane][row], colour, 7);
 }
@@ -51,23 +38,13 @@ void paintSlots(bool hide) {
 
 void playLoop() {
     RampBlock& block = game.rampBlocks[1];
-    int draws = 0;
     for (;;) {
         if (game.levelOver == 1) return;
         reseedFromClock();
         block.step = 0;
         updateLaneFull();
         if (game.levelOver == 1) return;
-        block.lane = static_cast<int16_t>(randomUpTo(10));
-        if (game.laneFull[block.lane] == 1) {
-            if (++draws <= laneDrawLimit) continue;
-            block.lane = nextOpenLane(block.lane);
-            if (block.lane == 0) {
-                game.levelOver = 1;
-                return;
-            }
-        }
-        draws = 0;
+        block.lane = openLaneFrom(static_cast<int16_t>(randomUpTo(10)));
         block.colour = chooseBlockColour(1);
 
         for (;;) {
@@ -127,22 +104,15 @@ void advanceSlot(int slot) {
         // A new block for this slot, in a lane that is not full by the current flags.
         // Should every flag be set, the field is full: the level is over and the slot
         // stays idle.
-        if (countFullLanes() == 10) {
+        if (allLanesFlaggedFull()) {
             game.levelOver = 1;
             game.slotState[slot] = 0;
             block.step = 0;
             return;
         }
         game.slotState[slot] = 2;
-        int draws = 0;
-        do {
-            if (++draws > laneDrawLimit) {
-                block.lane = nextOpenLane(block.lane);
-                break;
-            }
-            reseedFromClock();
-            block.lane = static_cast<int16_t>(randomUpTo(10));
-        } while (game.laneFull[block.lane] == 1);
+        reseedFromClock();
+        block.lane = openLaneFrom(static_cast<int16_t>(randomUpTo(10)));
         block.step = 0;
         block.colour = chooseBlockColour(slot);
     }
@@ -181,18 +151,10 @@ void leaveRamp(int slot) {
 
     // Off a lane that has filled up meanwhile, to a random lane that has not.
     updateLaneFull();
-    int draws = 0;
-    while (game.laneFull[block.lane] == 1) {
-        if (countFullLanes() == 10) {
-            game.levelOver = 1;
-            return;
-        }
-        if (++draws > laneDrawLimit) {
-            block.lane = nextOpenLane(block.lane);
-            break;
-        }
-        reseedFromClock();
-        block.lane = static_cast<int16_t>(randomUpTo(10));
+    block.lane = openLaneFrom(block.lane);
+    if (block.lane == 0) {
+        game.levelOver = 1;
+        return;
     }
 
     // Down the chute; lane 1 has no waits.
