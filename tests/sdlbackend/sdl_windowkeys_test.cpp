@@ -289,5 +289,45 @@ TEST_F(SdlWindowKeysTest, ScreenshotsHoldTheShownPageAndTheWindow) {
     }
 }
 
+// Where the screenshots go: $XDG_PICTURES_DIR when it is a folder, else the pictures folder
+// of the player's user-dirs file (relative to $HOME or absolute) when it is one, else $HOME.
+TEST_F(SdlWindowKeysTest, ScreenshotsGoToThePlayersPicturesFolder) {
+    const fs::path home = folder_ / "home";
+    const fs::path config = folder_ / "config";
+    fs::create_directories(home / "Bilder");
+    fs::create_directories(folder_ / "elsewhere");
+    setenv("HOME", home.c_str(), 1);
+    struct FolderCase {
+        const char* what;
+        std::string environmentFolder;  // empty: XDG_PICTURES_DIR not set
+        std::string userDirsLine;       // empty: no user-dirs file
+        fs::path expected;
+    };
+    const std::vector<FolderCase> cases = {
+        {"named in the environment", (folder_ / "pictures").string(), "XDG_PICTURES_DIR=\"$HOME/Bilder\"",
+         folder_ / "pictures"},
+        {"named folder missing", (folder_ / "nothing").string(), "XDG_PICTURES_DIR=\"$HOME/Bilder\"", home / "Bilder"},
+        {"user-dirs under home", "", "XDG_PICTURES_DIR=\"$HOME/Bilder\"", home / "Bilder"},
+        {"user-dirs absolute", "", "XDG_PICTURES_DIR=\"" + (folder_ / "elsewhere").string() + "\"",
+         folder_ / "elsewhere"},
+        {"user-dirs folder missing", "", "XDG_PICTURES_DIR=\"$HOME/Pictures\"", home},
+        {"user-dirs relative, not used", "", "XDG_PICTURES_DIR=\"Bilder\"", home},
+        {"nothing named", "", "", home},
+    };
+    for (const FolderCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.environmentFolder.empty())
+            unsetenv("XDG_PICTURES_DIR");
+        else
+            setenv("XDG_PICTURES_DIR", c.environmentFolder.c_str(), 1);
+        fs::remove(config / "user-dirs.dirs");
+        if (!c.userDirsLine.empty())
+            std::ofstream(config / "user-dirs.dirs") << "# written by xdg-user-dirs-update\n"
+                                                     << "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                                                     << c.userDirsLine << "\n";
+        EXPECT_EQ(fs::path(sdl::picturesFolder()), c.expected);
+    }
+}
+
 }  // namespace
 }  // namespace tiltblox
