@@ -464,6 +464,7 @@ void boardWith(const std::string& initials, double score) {
     try {
         showScoreBoard();
     } catch (const headless::Stop&) {
+    } catch (const NewGame&) {  // a score that earns no place: its initials answer the question
     }
 }
 
@@ -556,9 +557,13 @@ TEST(TwoCopies, EntriesEnteredAtOnceAreAllSortedIn) {
         copies[copy] = ::fork();
         ASSERT_GE(copies[copy], 0);
         if (copies[copy] == 0) {
-            for (uint64_t score : scores[copy]) {
-                test::prepareGameScreen();
-                boardWith(initialsOf(score), static_cast<double>(score));
+            try {
+                for (uint64_t score : scores[copy]) {
+                    test::prepareGameScreen();
+                    boardWith(initialsOf(score), static_cast<double>(score));
+                }
+            } catch (...) {
+                ::_exit(1);
             }
             ::_exit(0);
         }
