@@ -214,11 +214,12 @@
     var typing = lastWant === wantTyping;
     if (showPads) {
       if (landscape) {
-        var side = Math.round(Math.min(Math.max(width * (typing ? 0.24 : 0.15), 100), typing ? 320 : 200));
+        // Room at the top for the full-screen button.
+        var side = Math.round(Math.min(Math.max(width * (typing ? 0.4 : 0.15), 100), typing ? 420 : 200));
         var leftSide = typing ? 0 : side;
         region = { x: leftSide, y: 0, width: width - side - leftSide, height: height };
-        place(padLeft, 0, 0, leftSide, height);
-        place(padRight, width - side, 0, side, height);
+        place(padLeft, 0, 40, leftSide, height - 40);
+        place(padRight, width - side, 40, side, height - 40);
       } else {
         var below = Math.round(Math.max(height * 0.3, 140));
         region = { x: 0, y: 0, width: width, height: height - below };
@@ -231,6 +232,7 @@
       }
     }
     padLeft.style.display = padRight.style.display = showPads ? 'flex' : 'none';
+    padRight.classList.toggle('keyboard', typing);
     var pointer = Module._tb_picture_area(Math.round(region.width * ratio), Math.round(region.height * ratio));
     var area = Module.HEAP32.subarray(pointer >> 2, (pointer >> 2) + 4);
     var pixelsWide = exactPixels ? 640 : Math.max(1, area[2]);

@@ -1,0 +1,94 @@
+// touch.test.js - on a touch screen the page offers buttons for exactly the keys the game reads,
+// beside the picture, and a whole game can be played with them to the score board and the end.
+'use strict';
+
+const { test, before, after } = require('node:test');
+const assert = require('node:assert');
+const fs = require('node:fs');
+const path = require('node:path');
+const h = require('./helpers');
+
+let served, browser;
+before(async () => {
+  served = await h.serve();
+  browser = await h.launch();
+});
+after(async () => {
+  await browser.close();
+  served.server.close();
+});
+
+const earlier = ' 1 \r\n 5000 \r\n 0 \r\n';  // a game saved with a score that earns a board place
+
+// The labels of the buttons shown, and whether any of them covers the picture.
+async function buttons(page) {
+  return page.evaluate(() => {
+    const picture = document.getElementById('screen').getBoundingClientRect();
+    const shown = [...document.querySelectorAll('.pad button')].filter((b) => b.offsetParent !== null);
+    const covers = shown.some((b) => {
+      const r = b.getBoundingClientRect();
+      return r.left < picture.right && r.right > picture.left && r.top < picture.bottom && r.bottom > picture.top;
+    });
+    return { labels: shown.map((b) => b.dataset.key), covers };
+  });
+}
+
+async function tap(page, label) {
+  const button = await page.$(`.pad button[data-key="${label}"]`);
+  assert.ok(button, `no button ${label}`);
+  const box = await button.boundingBox();
+  const viewport = page.viewport();
+  assert.ok(box.x >= 0 && box.y >= 0 && box.x + box.width <= viewport.width && box.y + box.height <= viewport.height,
+    `the button ${label} is not all on the screen`);
+  await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+}
+
+async function expectButtons(page, want, keys, labels) {
+  await h.waitForWant(page, want, keys);
+  await page.waitForFunction((expected) => [...document.querySelectorAll('.pad button')]
+    .filter((b) => b.offsetParent !== null).map((b) => b.dataset.key).join(' ') === expected,
+  { timeout: 5000 }, labels.join(' '));
+  const shown = await buttons(page);
+  assert.deepStrictEqual(shown.labels, labels);
+  assert.strictEqual(shown.covers, false, `the ${want} buttons cover the picture`);
+}
+
+test('a game played with the touch buttons, from the title to the score board and the end', async () => {
+  const quitKeys = 'wait l\n+20 q\nwait y\nwait a\nwait b\nwait c\nwait enter\n';
+  const board = fs.readFileSync(path.join(h.runSim(quitKeys, [], { 'TILTBLOX.SAV': earlier }), 'TILTBLOX.SCR'), 'latin1');
+
+  const { page, errors, context } = await h.openPage(browser,
+    { viewport: { width: 844, height: 390, hasTouch: true, isMobile: true } });
+  await page.goto(served.url);
+  await expectButtons(page, 'anyKey', '', ['KEY']);
+  await page.evaluate((text) => new Promise((resolve, reject) => {
+    FS.writeFile('/tiltblox/TILTBLOX.SAV', text);
+    FS.syncfs(false, (error) => (error ? reject(error) : resolve()));
+  }), earlier);
+  await page.reload();
+
+  await expectButtons(page, 'oneOf', 'LDE', ['L', 'D', 'E']);
+  await tap(page, 'L');
+  await expectButtons(page, 'play', '', ['\u2190', '\u2192', 'SPACE', 'P', 'S', 'C', 'Q']);
+  await tap(page, 'Q');
+  await expectButtons(page, 'oneOf', 'YN', ['Y', 'N']);
+  await tap(page, 'Y');
+  const letters = [...'ABCDEFGHIJKLMNOPQRSTUVWXYZ'];
+  await expectButtons(page, 'typing', '', [...letters, 'ENTER']);
+  for (const label of ['A', 'B', 'C', 'ENTER']) await tap(page, label);
+  await expectButtons(page, 'anyKey', '', ['KEY']);
+  const kept = await page.evaluate(() => Array.from(FS.readFile('/tiltblox/TILTBLOX.SCR'), (c) => String.fromCharCode(c)).join(''));
+  assert.strictEqual(kept, board, 'the board does not hold the initials tapped');
+  await tap(page, 'KEY');
+  await expectButtons(page, 'oneOf', 'YN', ['Y', 'N']);
+  await tap(page, 'N');
+
+  await page.waitForFunction(() => document.body.dataset.ended === '0', { timeout: 10000 });
+  assert.deepStrictEqual((await buttons(page)).labels, [], 'buttons left on the end screen');
+  const again = await page.$('#again');
+  const box = await again.boundingBox();
+  await Promise.all([page.waitForNavigation(), page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2)]);
+  await expectButtons(page, 'oneOf', 'LDE', ['L', 'D', 'E']);  // started again
+  assert.deepStrictEqual(errors, []);
+  await context.close();
+});
