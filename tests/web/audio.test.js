@@ -1,0 +1,105 @@
+// audio.test.js - the page's audio sounds the queued tones at their frequencies, as the
+// headless game's sound log has them for the same keys.
+'use strict';
+
+const { test, before, after } = require('node:test');
+const assert = require('node:assert');
+const fs = require('node:fs');
+const path = require('node:path');
+const h = require('./helpers');
+
+let served, browser;
+before(async () => {
+  served = await h.serve();
+  browser = await h.launch();
+});
+after(async () => {
+  await browser.close();
+  served.server.close();
+});
+
+const earlier = ' 1 \r\n 5000 \r\n 0 \r\n';  // resumed: a bonus round is earned at once; quit: a board place
+
+// The tones of a recording: stretches where the level stays up, each with its length and
+// its frequency from the zero crossings.
+function tonesOf(samples, rate) {
+  const tones = [];
+  const window = Math.round(rate / 1000);
+  let start = -1, quiet = 0;
+  const level = (i) => {
+    let peak = 0;
+    for (let k = Math.max(0, i - window); k <= i; k++) peak = Math.max(peak, Math.abs(samples[k]));
+    return peak;
+  };
+  for (let i = 0; i < samples.length; i++) {
+    const loud = level(i) > 0.05;
+    if (loud && start < 0) start = i;
+    if (!loud && start >= 0 && ++quiet > window) {
+      tones.push(measure(samples, start, i - quiet, rate));
+      start = -1;
+    }
+    if (loud) quiet = 0;
+  }
+  return tones;
+}
+
+function measure(samples, from, to, rate) {
+  const crossings = [];
+  for (let i = from + 1; i <= to; i++)
+    if (samples[i - 1] < 0 && samples[i] >= 0)
+      crossings.push(i - 1 + samples[i - 1] / (samples[i - 1] - samples[i]));
+  const periods = crossings.length - 1;
+  const frequency = periods > 0 ? periods * rate / (crossings[periods] - crossings[0]) : 0;
+  return { seconds: (to - from) / rate, frequency };
+}
+
+test('the queued tones sound at their frequencies', async () => {
+  // The headless game's log: the tones of one L32 note each (21 units, 52.5 ms), from the
+  // bonus square tune of the resumed game to the board's tune after the quit.
+  const folder = h.runSim('wait l\n+20 q\nwait y\n', ['--sound', 'sound.txt'], { 'TILTBLOX.SAV': earlier });
+  // A note that follows a silence shorter than 3 units (7.5 ms) runs into the note before it.
+  const entries = fs.readFileSync(path.join(folder, 'sound.txt'), 'latin1').trim().split('\n').map((line) => line.split(' '));
+  const logged = entries.filter((f, i) => f[1] === 'tone' && f[3] === '21' &&
+    !(i > 0 && entries[i - 1][1] === 'silence' && Number(entries[i - 1][3]) < 3)).map((f) => Number(f[2]));
+  assert.ok(logged.length >= 12, 'the headless game queued too few notes');
+
+  const { page, errors, context } = await h.openPage(browser);
+  await page.goto(served.url);
+  await h.waitForWant(page, 'anyKey');
+  await page.evaluate((text) => new Promise((resolve, reject) => {
+    FS.writeFile('/tiltblox/TILTBLOX.SAV', text);
+    FS.syncfs(false, (error) => (error ? reject(error) : resolve()));
+  }), earlier);
+  await page.reload();
+  await h.waitForWant(page, 'oneOf', 'LDE');
+  // A key the offer ignores starts the audio (browsers start it only on a gesture); a
+  // recorder listens to the page's audio from then on.
+  await page.keyboard.press('KeyX');
+  await page.waitForFunction(() => Module.tb.audioNode && Module.tb.audioNode.context.state === 'running', { timeout: 5000 });
+  await page.evaluate(() => {
+    const node = Module.tb.audioNode;
+    const recorder = node.context.createScriptProcessor(4096, 1, 1);
+    window.recorded = [];
+    window.recordRate = node.context.sampleRate;
+    recorder.onaudioprocess = (event) => window.recorded.push(Array.from(event.inputBuffer.getChannelData(0)));
+    node.connect(recorder);
+    recorder.connect(node.context.destination);
+  });
+  await page.keyboard.press('KeyL');
+  await h.waitForWant(page, 'play');
+  await new Promise((resolve) => setTimeout(resolve, 1200));
+  await page.keyboard.press('KeyQ');
+  await h.waitForWant(page, 'oneOf', 'YN');
+  await page.keyboard.press('KeyY');
+  await h.waitForWant(page, 'typing');
+  await new Promise((resolve) => setTimeout(resolve, 1500));  // the board's tune plays out
+  const { samples, rate } = await page.evaluate(() => ({ samples: window.recorded.flat(), rate: window.recordRate }));
+
+  const notes = tonesOf(samples, rate).filter((tone) => tone.seconds > 0.04 && tone.seconds < 0.07);
+  const heard = notes.map((tone) => Math.round(tone.frequency));
+  assert.strictEqual(heard.length, logged.length, `heard ${heard} for ${logged}`);
+  heard.forEach((frequency, i) =>
+    assert.ok(Math.abs(frequency - logged[i]) <= logged[i] * 0.02, `note ${i + 1}: ${frequency} Hz for ${logged[i]} Hz`));
+  assert.deepStrictEqual(errors, []);
+  await context.close();
+});
