@@ -95,8 +95,14 @@ if(TILTBLOX_SDL AND TILTBLOX_TOOLS)
   add_library(tiltblox-presentcount MODULE tools/presentcount.cpp)
   target_link_libraries(tiltblox-presentcount PRIVATE SDL2::SDL2 ${CMAKE_DL_LIBS})
   tiltblox_compile_as_ours(tiltblox-floor tiltblox-probe tiltblox-presentcount)
-  # Times a key press on the X display until it shows in a window's pixels.
   find_package(X11 QUIET)
+  # Times a program from its start to its first picture on the X display.
+  if(X11_FOUND)
+    add_executable(tiltblox-firstframe tools/firstframe.cpp)
+    target_link_libraries(tiltblox-firstframe PRIVATE X11::X11)
+    tiltblox_compile_as_ours(tiltblox-firstframe)
+  endif()
+  # Times a key press on the X display until it shows in a window's pixels.
   if(X11_FOUND AND X11_XTest_FOUND)
     add_executable(tiltblox-keylatency tools/keylatency.cpp)
     target_link_libraries(tiltblox-keylatency PRIVATE X11::X11 X11::Xtst)
