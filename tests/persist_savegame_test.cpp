@@ -192,22 +192,6 @@ TEST_F(SavedGameTest, OnlyLevelsWhoseQuotaFitsAreLoadedOrSaved) {
     }
 }
 
-// The whole program: resuming the highest level plays the next one with its quota shown.
-TEST(SavedGameProgram, HighestLevelResumesWithItsQuota) {
-    test::ScratchFolder folder;
-    writeRaw(savedGameFile, " 644 \r\n 2730 \r\n 0 \r\n");
-    sim::RunResult run = test::runProgram("wait L", "10:00:00.00", 200);
-    EXPECT_EQ(run.reason, "until");
-    EXPECT_EQ(game.level, 645);
-    EXPECT_EQ(game.mustGet, 32750);
-    EXPECT_EQ(pageText(0, 1, 53, 14, 15, 1), "MUST GET 32750");
-
-    writeRaw(savedGameFile, " 645 \r\n 2730 \r\n 0 \r\n");
-    run = test::runProgram("wait L", "10:00:00.00", 200);
-    EXPECT_EQ(game.level, 1) << "a level whose quota would wrap starts a fresh game";
-    EXPECT_EQ(game.mustGet, 550);
-}
-
 TEST_F(SavedGameTest, SaveIntoReadOnlyFolderSaysItFailed) {
     writeRaw(savedGameFile, savedLevel4);
     persisttest::ReadOnlyFolder readOnly(folder.path);
@@ -243,6 +227,18 @@ TEST(SavedGameProgram, LoadStartsTheLevelAfterTheSavedOne) {
     EXPECT_EQ(pageText(0, 3, 64, 9, 11, 1), "LEVEL: 5 ");
     EXPECT_EQ(pageText(0, 4, 64, 11, 14, 1), "SCORE: 2730");
     EXPECT_TRUE(fileExists(savedGameFile)) << "loading keeps the file";
+
+    // The highest level whose next quota fits in 16 bits, and one beyond it, which would wrap
+    // the quota and so starts a fresh game.
+    writeRaw(savedGameFile, " 644 \r\n 2730 \r\n 0 \r\n");
+    run = test::runProgram("wait L", "10:00:00.00", 200);
+    EXPECT_EQ(game.level, 645);
+    EXPECT_EQ(game.mustGet, 32750);
+    EXPECT_EQ(pageText(0, 1, 53, 14, 15, 1), "MUST GET 32750");
+    writeRaw(savedGameFile, " 645 \r\n 2730 \r\n 0 \r\n");
+    run = test::runProgram("wait L", "10:00:00.00", 200);
+    EXPECT_EQ(game.level, 1);
+    EXPECT_EQ(game.mustGet, 550);
 }
 
 TEST(SavedGameProgram, EraseRemovesTheOfferDontLoadKeepsIt) {
