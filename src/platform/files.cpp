@@ -118,8 +118,7 @@ bool readUpTo(int fd, std::string& data, size_t limit) {
         const ssize_t got = ::read(fd, chunk, want);
         if (got < 0) {
             if (errno == EINTR) continue;
-            if (errno == EAGAIN) continue;  // a regular file never says so; kept harmless
-            return false;
+            return false;  // a regular file never asks to wait; anything else is a failed read
         }
         if (got == 0) break;
         data.append(chunk, static_cast<size_t>(got));
