@@ -29,13 +29,14 @@ constexpr int binTop(int j) { return 147 + binHeight * (j - 1); }
 
 // The side face of bin column 1: the region of row j holds (242, sideFaceY[j - 1]) and
 // (252, binTop(j) - 6); row 10's also (242, 321).
-constexpr int sideFaceX = 242;
+using tiltblox::sideFaceEdgeX;
+using tiltblox::sideFaceFootY;
+using tiltblox::sideFaceX;
 inline constexpr const auto& sideFaceY = sideFaceRows;
-constexpr int sideFaceEdgeX = 252;
 
 // The catcher row and the held block.
-constexpr int catcherTop = 78;
-constexpr int heldBlockTop = 90;
+using tiltblox::catcherTop;
+using tiltblox::heldBlockTop;
 inline constexpr const auto& catcherX = catcherColumns;
 inline constexpr const auto& heldBlockX = heldBlockColumns;
 

@@ -528,15 +528,16 @@ std::vector<std::string> checkGamePicture(const Canvas& canvas) {
     for (int i = 1; i <= binColumns; i++) {
         for (int j = 2; j <= binRows; j++) {
             const std::string name = "bin " + std::to_string(i) + "/" + std::to_string(j);
-            probes.push_back({name, binLeft(i) + 5, binTop(j) + 5, region});
-            probes.push_back({name + " from above", binLeft(i) + 5, binTop(j - 1) + 21, region++});
+            probes.push_back({name, binLeft(i) + binProbeOffset, binTop(j) + binProbeOffset, region});
+            probes.push_back({name + " from above", binLeft(i) + binProbeOffset, binTop(j - 1) + binBelowProbeOffset,
+                              region++});
         }
     }
     for (int j = 1; j <= binRows; j++) {
         const std::string name = "side face " + std::to_string(j);
         probes.push_back({name, sideFaceX, sideFaceY[j - 1], region});
         probes.push_back({name + " edge", sideFaceEdgeX, binTop(j) - 6, region});
-        if (j == binRows) probes.push_back({name + " foot", sideFaceX, 321, region});
+        if (j == binRows) probes.push_back({name + " foot", sideFaceX, sideFaceFootY, region});
         region++;
     }
 

@@ -162,6 +162,7 @@ void ELAPSED(const std::string& start, const std::string& finish, std::string& r
 void dropIntoBin();
 void findCubes();
 void removeCubes();
+int probeCell(int column, int row);  // the colour at the probe point of bin cell (column, row)
 
 // ---------------------------------------------------------------- play/lanes.cpp
 void updateLaneFull();

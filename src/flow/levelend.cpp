@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game.h"
+#include "play/fieldpoints.h"
 
 namespace tiltblox {
 
@@ -11,8 +12,8 @@ namespace {
 std::string blanks(int count) { return std::string(static_cast<size_t>(count), ' '); }
 
 void announceEnd() {
-    drawSprite(tables.catcherX[game.catcherLane], 78, sprites.catcherBlank);
-    drawSprite(tables.heldBlockX[game.catcherLane], 90, sprites.catcherBlank);
+    drawSprite(tables.catcherX[game.catcherLane], catcherTop, sprites.catcherBlank);
+    drawSprite(tables.heldBlockX[game.catcherLane], heldBlockTop, sprites.catcherBlank);
     if (game.bonusRound == 0) {
         drawTextAt(" LEVEL #" + numberToText(game.level) + " OVER ", 250, 83, 1, 14);
     } else {
@@ -34,10 +35,10 @@ void whitenField() {
         for (int j = 1; j <= 10; j++) {
             drawSprite(tables.binX[i], tables.binY[j], sprites.cellSprites[6]);
             floodFill(tables.chuteX[i][4], tables.chuteY[i][4], 15, 7);
-            floodFill(252, tables.binY[i] - 6, 15, 7);
+            floodFill(sideFaceEdgeX, tables.binY[i] - 6, 15, 7);
         }
     }
-    floodFill(242, 321, 15, 7);
+    floodFill(sideFaceX, sideFaceFootY, 15, 7);
     game.levelOver = 0;
     drawTextAt(blanks(33), 250, 83, 1, 1);
     waitSeconds(2);

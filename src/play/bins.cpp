@@ -1,5 +1,6 @@
 // bins.cpp - the fall of a block into its bin, the cube search and removal.
 #include "game.h"
+#include "play/fieldpoints.h"
 
 namespace tiltblox {
 
@@ -9,12 +10,7 @@ constexpr int emptyColour = 15;
 constexpr int wallColour = 1;
 constexpr int obstacleColour = 7;
 constexpr int borderColour = 7;
-constexpr int sideFaceX = 242;
 constexpr int maxCubes = 20;
-
-int probeCell(int column, int row) {
-    return readPixel(tables.binX[column] + 5, tables.binY[row] + 5);
-}
 
 void emptyCell(int column, int row) {
     drawSprite(tables.binX[column], tables.binY[row], sprites.cellSprites[6]);
@@ -40,6 +36,10 @@ void addPoints(double points) {
 
 }  // namespace
 
+int probeCell(int column, int row) {
+    return readPixel(tables.binX[column] + binProbeOffset, tables.binY[row] + binProbeOffset);
+}
+
 void dropIntoBin() {
     serviceInput();
     paintRampBlocks(false);
@@ -50,7 +50,7 @@ void dropIntoBin() {
     for (;;) {
         ++r;
         serviceInput();
-        const int below = readPixel(tables.binX[c] + 5, tables.binY[r] + 21);
+        const int below = readPixel(tables.binX[c] + binProbeOffset, tables.binY[r] + binBelowProbeOffset);
         if (c == 1) paintSideFace(r, game.dropColour);
         if (sprite != 0) drawSprite(tables.binX[c], tables.binY[r], sprites.cellSprites[sprite]);
         if (c != 1) waitTicks(1);

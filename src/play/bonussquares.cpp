@@ -113,7 +113,7 @@ void checkBonusSquares() {
         const int cells[4][2] = {{c, r}, {c + 1, r}, {c, r + 1}, {c + 1, r + 1}};
         int matches = 0;
         for (const auto& cell : cells) {
-            const int probe = readPixel(tables.binX[cell[0]] + 5, tables.binY[cell[1]] + 5);
+            const int probe = probeCell(cell[0], cell[1]);
             if (probe == 7 || probe == colour) ++matches;
         }
         if (matches != 4) continue;

@@ -1,22 +1,20 @@
 // catcher.cpp - the input hub: keys during play, the catcher and the catch of a block.
 #include "game.h"
+#include "play/fieldpoints.h"
 
 namespace tiltblox {
 
 namespace {
 
-constexpr int catcherY = 78;
-constexpr int heldBlockY = 90;
-
 // The catch lets go after about two seconds by the time of day; should the clock jump,
 // it lets go anyway after this many timer ticks (about three seconds).
 constexpr uint32_t catchTickLimit = 55;
 
-void eraseCatcher() { drawSprite(tables.catcherX[game.catcherLane], catcherY, sprites.catcherBlank); }
+void eraseCatcher() { drawSprite(tables.catcherX[game.catcherLane], catcherTop, sprites.catcherBlank); }
 
-void drawCatcher() { drawSprite(tables.catcherX[game.catcherLane], catcherY, sprites.catcherSprite); }
+void drawCatcher() { drawSprite(tables.catcherX[game.catcherLane], catcherTop, sprites.catcherSprite); }
 
-void eraseHeldBlock() { drawSprite(tables.heldBlockX[game.catcherLane], heldBlockY, sprites.catcherBlank); }
+void eraseHeldBlock() { drawSprite(tables.heldBlockX[game.catcherLane], heldBlockTop, sprites.catcherBlank); }
 
 // The catch of the block in slot caughtSlot: about two seconds in which the held block
 // can be carried over the lanes that are not full, or let go with the space bar.
@@ -130,7 +128,7 @@ int skipFullLanesRight() {
 
 void drawHeldBlock() {
     const int sprite = blockSpriteOf(game.heldColour);
-    if (sprite != 0) drawSprite(tables.heldBlockX[game.catcherLane], heldBlockY, sprites.heldSprites[sprite]);
+    if (sprite != 0) drawSprite(tables.heldBlockX[game.catcherLane], heldBlockTop, sprites.heldSprites[sprite]);
 }
 
 }  // namespace tiltblox

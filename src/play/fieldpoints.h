@@ -35,6 +35,20 @@ inline constexpr int16_t chutePoints[10][4][2] = {
 };
 
 inline constexpr int16_t sideFaceRows[10] = {151, 172, 190, 208, 228, 248, 268, 288, 306, 320};
+// The side face of bin column 1: the region of row j holds (sideFaceX, sideFaceRows[j - 1])
+// and (sideFaceEdgeX, top of bin row j - 6); row 10's also (sideFaceX, sideFaceFootY).
+inline constexpr int16_t sideFaceX = 242;
+inline constexpr int16_t sideFaceEdgeX = 252;
+inline constexpr int16_t sideFaceFootY = 321;
+
+// A bin cell is probed this far right of and below its top-left corner; the cell below a
+// falling block is probed from the block's cell this far down.
+inline constexpr int16_t binProbeOffset = 5;
+inline constexpr int16_t binBelowProbeOffset = 21;
+
+// The tops of the catcher and of the block it holds.
+inline constexpr int16_t catcherTop = 78;
+inline constexpr int16_t heldBlockTop = 90;
 inline constexpr int16_t catcherColumns[10] = {10, 60, 108, 156, 199, 239, 282, 328, 372, 414};
 inline constexpr int16_t heldBlockColumns[10] = {104, 148, 190, 234, 276, 317, 357, 399, 441, 481};
 }  // namespace tiltblox

@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "game.h"
+#include "play/fieldpoints.h"
 
 namespace tiltblox {
 
@@ -10,7 +11,7 @@ namespace {
 
 // Closes a bin cell (a wall cell): its interior turns blue.
 void closeCell(int column, int row) {
-    floodFill(tables.binX[column] + 5, tables.binY[row] + 5, 1, 7);
+    floodFill(tables.binX[column] + binProbeOffset, tables.binY[row] + binProbeOffset, 1, 7);
 }
 
 bool isOneOf(int value, std::initializer_list<int> values) {
@@ -58,7 +59,7 @@ void levelSetUp() {
     bool ordinaryLevel = game.bonusRound == 0 && game.level != 6 && game.level != 8;
     if (game.level > 1 && ordinaryLevel) placeObstacles();
     drawStatusPanel();
-    drawSprite(tables.catcherX[game.catcherLane], 78, sprites.catcherSprite);
+    drawSprite(tables.catcherX[game.catcherLane], catcherTop, sprites.catcherSprite);
     if (game.level >= 2 && ordinaryLevel) placeBonusSquares();
 
     // A bonus round's bins are four cells deep.
@@ -66,7 +67,7 @@ void levelSetUp() {
         for (int column = 1; column <= 10; column++) {
             for (int row = 5; row <= 10; row++) {
                 closeCell(column, row);
-                if (column == 1) floodFill(242, tables.sideFaceY[row], 1, 7);
+                if (column == 1) floodFill(sideFaceX, tables.sideFaceY[row], 1, 7);
             }
         }
     }

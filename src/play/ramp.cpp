@@ -167,7 +167,7 @@ void leaveRamp(int slot) {
     }
     // With row 2 of the bin taken this block fills row 1: its image stays at the end of
     // the chute and the lane counts as full.
-    if (readPixel(tables.binX[block.lane] + 5, tables.binY[2] + 5) != 15) {
+    if (probeCell(block.lane, 2) != 15) {
         floodFill(tables.chuteX[block.lane][4], tables.chuteY[block.lane][4], block.colour, 7);
     }
     game.dropColumn = block.lane;
