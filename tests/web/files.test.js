@@ -128,3 +128,44 @@ test('a game saved at the level end survives a reload and is offered on the titl
   assert.deepStrictEqual(errors, []);
   await context.close();
 });
+
+test('where the browser refuses its storage the game plays on and a save says SAVE FAILED', async () => {
+  const prompt = h.readPng(path.join(h.runSim('wait l\nwait space\n', ['--shot', 'end:p.png'],
+    { 'TILTBLOX.SAV': earlier }), 'p.png'));
+  const { page, errors, context } = await h.openPage(browser);
+  await page.evaluateOnNewDocument(() => {
+    IDBFactory.prototype.open = () => { throw new DOMException('The storage is refused.', 'SecurityError'); };
+  });
+  await page.goto(served.url + '?pixels&clock=64');
+  await h.waitForWant(page, 'anyKey');
+  // The earlier game in the page's files, which now last only as long as the page; another
+  // game (after a quit) offers it.
+  await page.evaluate((text) => FS.writeFile('/tiltblox/TILTBLOX.SAV', text), earlier);
+  await page.keyboard.press('Space');
+  await h.waitForWant(page, 'play');
+  await page.keyboard.press('KeyQ');
+  await h.waitForWant(page, 'oneOf', 'YN');
+  await page.keyboard.press('KeyY');
+  await h.waitForWant(page, 'anyKey');
+  await page.keyboard.press('Space');
+  await h.waitForWant(page, 'oneOf', 'YN');
+  await page.keyboard.press('KeyY');
+  await h.waitForWant(page, 'oneOf', 'LDE');
+  await page.keyboard.press('KeyL');
+  await h.waitForWant(page, 'anyKey', '', 30000);  // the bonus round's prompt
+  await page.keyboard.press('Space');
+  assert.strictEqual(await h.waitForPicture(page, prompt.rgb, { rect: messageLine, timeout: 30000 }), 0,
+    'no next-level prompt');
+  await h.waitForWant(page, 'anyKey');
+  await page.keyboard.press('KeyS');
+  // "SAVE FAILED" at text row 8, column 2 in yellow: its last four letters lie where the
+  // seven of "SAVED!!" do not reach.
+  const failed = await page.waitForFunction(() => {
+    const data = document.getElementById('screen').getContext('2d').getImageData(64, 98, 32, 14).data;
+    for (let i = 0; i < data.length; i += 4) if (data[i] === 0xff && data[i + 1] === 0xff && data[i + 2] === 0x55) return true;
+    return false;
+  }, { timeout: 5000, polling: 5 }).then(() => true, () => false);
+  assert.ok(failed, 'no SAVE FAILED');
+  assert.deepStrictEqual(errors, []);
+  await context.close();
+});
