@@ -2,13 +2,13 @@
 // The page (page.js) keeps its state in Module.tb: key events, the canvas, audio, storage.
 mergeInto(LibraryManager.library, {
   tb_now_ms: function () {
-    return performance.now() * Module['tb'].clockRate;
+    return Module['tb'].gameMs() * Module['tb'].clockRate;
   },
   tb_clock_rate: function () {
     return Module['tb'].clockRate;
   },
   tb_local_ms: function () {
-    var d = new Date();
+    var d = new Date(Date.now() - Module['tb'].stoodStillMs());
     return ((d.getHours() * 60 + d.getMinutes()) * 60 + d.getSeconds()) * 1000 + d.getMilliseconds();
   },
   tb_sleep: function (ms) {

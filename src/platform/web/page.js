@@ -129,7 +129,34 @@
     if (usage) pushEvent(keyUp, usage, 0, 0);
   });
   addEventListener('blur', function () { pushEvent(focusLost, 0, 0, 0); });
-  document.addEventListener('visibilitychange', wake);
+
+  // ---------------------------------------------------------------- a hidden page
+
+  // While the page is hidden the game's clock stands still: the game waits where it is and
+  // costs next to nothing, and goes on as it was when the page is shown again.
+  var hiddenSince = document.hidden ? performance.now() : -1;
+  var hiddenTotal = 0;
+
+  function gameMs() {
+    var now = hiddenSince >= 0 ? hiddenSince : performance.now();
+    return now - hiddenTotal;
+  }
+
+  function stoodStillMs() {
+    return hiddenTotal + (hiddenSince >= 0 ? performance.now() - hiddenSince : 0);
+  }
+
+  document.addEventListener('visibilitychange', function () {
+    if (document.hidden && hiddenSince < 0) {
+      hiddenSince = performance.now();
+      if (audio) audio.suspend().catch(function () {});
+    } else if (!document.hidden && hiddenSince >= 0) {
+      hiddenTotal += performance.now() - hiddenSince;
+      hiddenSince = -1;
+      if (audio && !audioResting) audio.resume().catch(function () {});
+    }
+    wake();
+  });
 
   // ---------------------------------------------------------------- touch buttons
 
@@ -438,14 +465,18 @@
         document.getElementById('again').focus();
       },
       present: function (heap, pixels, width, height, firstRow, lastRow) {
+        // When the first picture (the title) was shown, in ms since the navigation began.
+        if (!document.body.dataset.firstFrame) document.body.dataset.firstFrame = performance.now().toFixed(1);
         var image = new ImageData(new Uint8ClampedArray(heap.buffer, pixels, width * height * 4), width, height);
         context2d.putImageData(image, 0, 0, 0, firstRow, width, lastRow - firstRow + 1);
       },
       audioRunning: function () {
-        return !!audio && (audio.state === 'running' || audioResting);
+        return !!audio && (audio.state === 'running' || audioResting || hiddenSince >= 0);
       },
+      gameMs: gameMs,
+      stoodStillMs: stoodStillMs,
       audioWanted: function () {
-        if (!audioResting || audioWaking) return;
+        if (!audioResting || audioWaking || hiddenSince >= 0) return;
         audioWaking = true;
         audio.resume().then(function () {
           audioResting = false;

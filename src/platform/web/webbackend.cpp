@@ -19,7 +19,6 @@ namespace {
 constexpr uint64_t msPit = backend::pitHz / 1000;
 constexpr uint64_t pumpInterval = msPit;       // events are read at most once a millisecond
 constexpr uint64_t longestSleep = 250 * msPit;  // waits wake now and then all the same
-constexpr uint64_t hiddenSleep = 1000 * msPit;  // a hidden page's key waits sleep longer
 
 // Key events from the page, packed into one number.
 enum EventKind { keyDown = 1, keyUp = 2, focusLost = 3 };
@@ -86,8 +85,13 @@ uint64_t nextWake(uint64_t now, uint64_t target) {
     return wake;
 }
 
-// Gives the browser its turn until `wake` (sooner when an event arrives).
+// Gives the browser its turn until `wake` (sooner when an event arrives). While the page is
+// hidden its clock stands still: the wait sleeps a second at a time until it is shown.
 void sleepUntil(uint64_t now, uint64_t wake) {
+    if (tb_page_hidden()) {
+        tb_sleep(1000);
+        return;
+    }
     if (wake <= now) return;
     const uint64_t counts = (wake - now) / static_cast<uint64_t>(tb_clock_rate());
     tb_sleep(static_cast<int>(std::max<uint64_t>(1, (counts + msPit - 1) / msPit)));
@@ -142,14 +146,16 @@ void waitForKeyEvent() {
     service(now);
     if (keyboardWaiting() > 0) return;
     now = nowPit();
-    uint64_t wake = nextWake(now, UINT64_MAX);
-    if (tb_page_hidden() && !held.active) wake = std::max(wake, now + hiddenSleep);
-    sleepUntil(now, wake);
+    sleepUntil(now, nextWake(now, UINT64_MAX));
     service(nowPit());
 }
 
 void pumpEvents() {
     uint64_t now = nowPit();
+    if (tb_page_hidden() && keyboardWaiting() == 0) {
+        sleepUntil(now, now);  // the clock stands still: so does a game that polls
+        now = nowPit();
+    }
     // The interval is real time: a clock run faster for the page's tests must not turn every
     // poll into a rest.
     if (machine.pumpedOnce && now - machine.lastPump < pumpInterval * static_cast<uint64_t>(tb_clock_rate())) {
