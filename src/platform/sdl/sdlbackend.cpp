@@ -84,7 +84,7 @@ bool eventsFlow() { return videoReady() || controllersReady(); }
 // button closes the card. Window and device events go on meanwhile.
 void showHelpCard() {
     const uint64_t from = machinePit();
-    machine.stoppedAt = backend::nowPit();
+    machine.stoppedAt = from - machine.standingStill;  // the game's clock at `from`: it never runs back
     machine.stopped = true;
     typematicStop(held);
     soundHold(true);
