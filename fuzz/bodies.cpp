@@ -298,7 +298,7 @@ std::string scoreBoardInput(const uint8_t* data, size_t size) {
 
     if (size % 2 == 0) {
         game.boardMode = 0;
-        const std::string stopped = runWithKeys("x", [] { showScoreBoard(); });
+        const std::string stopped = runWithKeys("x", [] { showScoreBoardDuringPlay(); });
         if (!stopped.empty()) return "the board during play stopped the run (" + stopped + ")";
         if (textPage() != 0 || shownPage() != 0) return "the board during play did not give the play page back";
         if (readBytes(scoreBoardFile) != content) return "showing the board during play changed its file";
@@ -312,7 +312,7 @@ std::string scoreBoardInput(const uint8_t* data, size_t size) {
     game.score = newScore;
     game.level = 7;
     game.soundOff = 1;
-    const std::string stopped = runWithKeys("ABCxn", [] { showScoreBoard(); });
+    const std::string stopped = runWithKeys("ABCxn", [] { showScoreBoardAfterGame(); });
     game.boardMode = 0;
     game.soundOff = 0;
     game.score = 0;

@@ -124,7 +124,7 @@ void typeIntro();
 void titlePrompt();
 
 // ---------------------------------------------------------------- startup/quit.cpp
-void confirmQuit();
+void confirmQuit();  // returns when the answer is no; yes ends the game into the board
 [[noreturn]] void exitProgram();
 
 // ---------------------------------------------------------------- play/geometry.cpp
@@ -210,7 +210,7 @@ void pauseGame();
 void toggleSound();
 
 // ---------------------------------------------------------------- flow/continue.cpp
-void continueOffer();  // returns only when the offer is won
+bool continueOffer();  // true when the colour guess is won
 
 // ---------------------------------------------------------------- flow/gameover.cpp
 [[noreturn]] void askAnotherGame();
@@ -220,7 +220,8 @@ void saveGame();
 void offerSavedGame();
 
 // ---------------------------------------------------------------- persist/scoreboard.cpp
-void showScoreBoard();  // boardMode 0 returns; 1 and 2 end in askAnotherGame()
+void showScoreBoardDuringPlay();              // boardMode 0: back to play after a key
+[[noreturn]] void showScoreBoardAfterGame();  // boardMode 1 (2 after a new entry), then askAnotherGame()
 void enterInitials();
 void scramble(std::string& text, const std::string& key);
 // The key every field of the board file is scrambled with: part of the file's format.

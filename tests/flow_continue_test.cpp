@@ -48,13 +48,14 @@ void prepare(const std::string& clock) {
     clearSoundLog();
 }
 
-// Runs the offer; true when it was won (it returned), false when it went on to the board.
+// Runs the offer as the level end does; true when it was won, false when it went on to
+// the board.
 bool runOffer(const std::string& keys, uint64_t stopTick = 0) {
     test::setKeyScript(keys);
     if (stopTick != 0) headless::setStopTick(stopTick);
     try {
-        continueOffer();
-        return true;
+        if (continueOffer()) return true;
+        showScoreBoardAfterGame();
     } catch (const headless::Stop& stop) {
         EXPECT_EQ(stop.reason, stopTick != 0 ? "until" : "keys");
         return false;

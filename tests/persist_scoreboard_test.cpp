@@ -61,7 +61,7 @@ protected:
         game.boardMode = 1;
         test::setKeyScript(keys);
         try {
-            showScoreBoard();
+            showScoreBoardAfterGame();
         } catch (const headless::Stop& stop) {
             EXPECT_EQ(stop.reason, "keys");
         }
@@ -86,7 +86,7 @@ protected:
 TEST_F(ScoreBoardTest, MissingFileIsCreatedScrambledAndTheViewReturnsToPlay) {
     // Waiting for the key: the board is on page 1 with its prompt.
     test::setKeyScript("");
-    EXPECT_THROW(showScoreBoard(), headless::Stop);
+    EXPECT_THROW(showScoreBoardDuringPlay(), headless::Stop);
     EXPECT_EQ(shownPage(), 1);
     EXPECT_EQ(pageText(1, 13, 45, 22, 4, 15), " TILTBLOX SCORE BOARD ");
     EXPECT_EQ(pageText(1, 15, 44, 25, 14, 1), "  NAME    SCORE     LEVEL");
@@ -114,7 +114,7 @@ TEST_F(ScoreBoardTest, MissingFileIsCreatedScrambledAndTheViewReturnsToPlay) {
     selectTextPage(page0Start);
     showPage(page0Start);
     test::setKeyScript("wait left");
-    showScoreBoard();
+    showScoreBoardDuringPlay();
     EXPECT_EQ(shownPage(), 0);
     EXPECT_EQ(textPage(), 0);
     EXPECT_EQ(pageText(1, 19, 3, 25, 1, 1), std::string(25, ' '));
@@ -192,7 +192,7 @@ TEST_F(ScoreBoardTest, InitialsPromptFlashesThenTakesKeys) {
     game.score = 10;
     game.boardMode = 1;
     test::setKeyScript("wait Q");
-    EXPECT_THROW(showScoreBoard(), headless::Stop);
+    EXPECT_THROW(showScoreBoardAfterGame(), headless::Stop);
     EXPECT_EQ(shownPage(), 1);
     EXPECT_EQ(pageText(1, 19, 3, 21, 15, 1), "YOU ARE IN THE TOP 5!");
     EXPECT_EQ(pageText(1, 21, 2, 24, 15, 1), "INPUT YOUR INITIALS: -> ");
@@ -294,7 +294,7 @@ TEST_F(ScoreBoardTest, DamagedFileKeepsWhatReadsAndIsLeftAlone) {
         SetUp();
         writeRaw(scoreBoardFile, c.content);
         test::setKeyScript("wait x");
-        showScoreBoard();
+        showScoreBoardDuringPlay();
         EXPECT_EQ(shownPage(), 0) << "back to play after one key";
         expectBoardShown(c.shown);
         EXPECT_EQ(readRaw(scoreBoardFile), c.content);
@@ -327,7 +327,7 @@ TEST_F(ScoreBoardTest, BoardThatCannotBeWrittenIsShownFromMemory) {
 
     // No file and none can be made: the default board is shown all the same.
     test::setKeyScript("wait x");
-    showScoreBoard();
+    showScoreBoardDuringPlay();
     EXPECT_FALSE(fileExists(scoreBoardFile));
     expectBoardShown(defaultBoard());
 

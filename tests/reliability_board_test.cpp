@@ -34,7 +34,7 @@ TEST(BoardRewrite, LongScoresThatAreReadAreWrittenBackReadable) {
     std::vector<headless::ScriptKey> keys;
     for (char c : std::string("XYZx")) keys.push_back({headless::ScriptKey::When::atWait, 0, c, 0});
     headless::setKeys(keys);
-    EXPECT_THROW(showScoreBoard(), headless::Stop);  // stops at the play-again question
+    EXPECT_THROW(showScoreBoardAfterGame(), headless::Stop);  // stops at the play-again question
 
     const std::vector<persisttest::BoardEntry> entries = boardEntries(readRaw(scoreBoardFile));
     ASSERT_EQ(entries.size(), 5u);

@@ -214,7 +214,7 @@ const Writer writers[] = {
          game.soundOff = 1;
          keysAtWaits(initialsOf(score) + "xn");
          try {
-             showScoreBoard();
+             showScoreBoardAfterGame();
          } catch (const headless::Stop&) {
          }
      },
@@ -405,7 +405,7 @@ TEST_P(FailingWrite, LeavesTheOldFileAndTheGameGoesOn) {
         keysAtWaits("XYZx");  // and no key for the play-again question
         std::string stopped;
         try {
-            showScoreBoard();
+            showScoreBoardAfterGame();
         } catch (const headless::Stop& stop) {
             stopped = stop.reason;
         }
@@ -462,7 +462,7 @@ void boardWith(const std::string& initials, double score) {
     game.soundOff = 1;
     keysAtWaits(initials + "xn");
     try {
-        showScoreBoard();
+        showScoreBoardAfterGame();
     } catch (const headless::Stop&) {
     } catch (const NewGame&) {  // a score that earns no place: its initials answer the question
     }
@@ -516,7 +516,7 @@ TEST(TwoCopies, NewEntryGoesIntoTheBoardAsItIsNow) {
     // This copy's game is over: its board is read and shown, and the player is about to type.
     game.boardMode = 0;
     keysAtWaits("x");
-    showScoreBoard();
+    showScoreBoardDuringPlay();
 
     std::fflush(nullptr);
     const pid_t other = ::fork();

@@ -72,7 +72,7 @@ std::string boardKeepsItsEntries(const std::vector<std::string>& before, const s
     test::prepareGameScreen();
     game.boardMode = 0;
     test::setKeyScript("wait x");
-    showScoreBoard();
+    showScoreBoardDuringPlay();
     std::string fault = boardShown(before);
     if (!fault.empty()) return "during play: " + fault;
 
@@ -83,7 +83,7 @@ std::string boardKeepsItsEntries(const std::vector<std::string>& before, const s
     game.soundOff = 1;
     test::setKeyScript("wait A\nwait B\nwait C\nwait x");
     try {
-        showScoreBoard();
+        showScoreBoardAfterGame();
     } catch (const headless::Stop&) {
     }
     fault = boardShown(after);

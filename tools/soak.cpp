@@ -203,7 +203,7 @@ std::string checkFiles() {
             game.score = 1e15;
             game.level = 1;
             game.soundOff = 1;
-            showScoreBoard();
+            showScoreBoardAfterGame();
         });
         std::vector<BoardEntry> after;
         const bool readable = parseBoard(readRaw(scoreBoardFile), after, why);

@@ -25,7 +25,7 @@ void drawOfferPanel() {
 
 }  // namespace
 
-void continueOffer() {
+bool continueOffer() {
     if (game.soundOff == 0) playTune("MBO0L16ABCDDCBAABCDL4C");
     waitSeconds(3);
 
@@ -75,14 +75,13 @@ void continueOffer() {
         drawTextAt(" GAME WILL CONTINUE ", textX, 247, 15, 1);
         waitSeconds(2);
         clearGrid();
-        return;  // the level end goes on as after a passed level
+        return true;
     }
 
     if (game.soundOff == 0) playTune("MBO0L4C");
     drawTextAt(" SORRY....", textX, 247, 15, 1);
     waitSeconds(2);
-    game.boardMode = 1;
-    showScoreBoard();  // ends in the play-again question
+    return false;
 }
 
 }  // namespace tiltblox

@@ -136,7 +136,8 @@ void levelEnd() {
     if (game.bonusRound == 0 && game.bonusPending == 0 && game.levelPoints < game.mustGet) {
         game.levelPoints = 0;
         drawSprite(371, 204, sprites.gameOverBanner);
-        continueOffer();  // comes back only when the colour guess is won
+        if (!continueOffer()) showScoreBoardAfterGame();
+        // A won offer goes on as after a passed level.
     }
 
     clearTrophies();

@@ -187,7 +187,11 @@ void scramble(std::string& text, const std::string& key) {
     }
 }
 
-void showScoreBoard() {
+namespace {
+
+// The board on page 1 as the mode asks, with the initials entry of a new result, until the
+// player's key.
+void runScoreBoard() {
     if (fileState(scoreBoardFile) == FileState::missing) {
         // Made under the rewrite lock, so that another copy's new board is never replaced.
         const int lock = lockForRewrite(scoreBoardFile);
@@ -223,12 +227,20 @@ void showScoreBoard() {
     flushKeyboard();
     waitAnyKey();
     drawTextCell(std::string(25, ' '), 19, 3, 1, 1);
+}
 
-    if (game.boardMode == 0) {
-        selectTextPage(page0Start);
-        showPage(page0Start);
-        return;
-    }
+}  // namespace
+
+void showScoreBoardDuringPlay() {
+    game.boardMode = 0;
+    runScoreBoard();
+    selectTextPage(page0Start);
+    showPage(page0Start);
+}
+
+[[noreturn]] void showScoreBoardAfterGame() {
+    game.boardMode = 1;
+    runScoreBoard();
     askAnotherGame();
 }
 

@@ -92,10 +92,7 @@ void serviceInput() {
     KeyPress key = pollKey();
     if (key.character == 'P' || key.character == 'p') pauseGame();
     if (key.character == 'S' || key.character == 's') toggleSound();
-    if (key.character == 'C' || key.character == 'c') {
-        game.boardMode = 0;
-        showScoreBoard();
-    }
+    if (key.character == 'C' || key.character == 'c') showScoreBoardDuringPlay();
     if (key.character == 'Q' || key.character == 'q') confirmQuit();
 
     if (key.scan != scanLeft && key.scan != scanRight) return;

@@ -25,8 +25,7 @@ void confirmQuit() {
     if (answer == "N") return;
 
     game.levelOver = 1;
-    game.boardMode = 1;
-    showScoreBoard();  // ends in the play-again question
+    showScoreBoardAfterGame();
 }
 
 [[noreturn]] void exitProgram() {
