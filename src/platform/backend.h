@@ -16,6 +16,13 @@ struct TimeOfDay {
     int hours, minutes, seconds, hundredths;
 };
 
+// The time of day `hundredths` hundredths of a second after midnight (wrapped to one day).
+inline TimeOfDay timeOfDayAt(uint64_t hundredths) {
+    hundredths %= 8640000;
+    return TimeOfDay{static_cast<int>(hundredths / 360000), static_cast<int>(hundredths / 6000 % 60),
+                     static_cast<int>(hundredths / 100 % 60), static_cast<int>(hundredths % 100)};
+}
+
 bool displayAvailable();  // could a 640 x 350 window be opened?
 void openGraphics();
 void closeGraphics();

@@ -2,23 +2,15 @@
 // headless game's sound log has them for the same keys.
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
 const path = require('node:path');
 const h = require('./helpers');
 
-let served, browser;
-before(async () => {
-  served = await h.serve();
-  browser = await h.launch();
-});
-after(async () => {
-  await browser.close();
-  served.server.close();
-});
+const env = h.useBrowser();
 
-const earlier = ' 1 \r\n 5000 \r\n 0 \r\n';  // resumed: a bonus round is earned at once; quit: a board place
+const earlier = h.earlierGame;
 
 // The tones of a recording: stretches where the level stays up, each with its length and
 // its frequency from the zero crossings.
@@ -63,14 +55,10 @@ test('the queued tones sound at their frequencies', async () => {
     !(i > 0 && entries[i - 1][1] === 'silence' && Number(entries[i - 1][3]) < 3)).map((f) => Number(f[2]));
   assert.ok(logged.length >= 12, 'the headless game queued too few notes');
 
-  const { page, errors, context } = await h.openPage(browser);
-  await page.goto(served.url);
+  const { page, errors, context } = await h.openPage(env.browser);
+  await page.goto(env.url);
   await h.waitForWant(page, 'anyKey');
-  await page.evaluate((text) => new Promise((resolve, reject) => {
-    FS.writeFile('/tiltblox/TILTBLOX.SAV', text);
-    FS.syncfs(false, (error) => (error ? reject(error) : resolve()));
-  }), earlier);
-  await page.reload();
+  await h.seedSavedGame(page, earlier);
   await h.waitForWant(page, 'oneOf', 'LDE');
   // A key the offer ignores starts the audio (browsers start it only on a gesture); a
   // recorder listens to the page's audio from then on.

@@ -2,23 +2,13 @@
 // survive a reload, and a save says so when the browser refuses its storage.
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
 const path = require('node:path');
 const h = require('./helpers');
 
-let served, browser;
-before(async () => {
-  served = await h.serve();
-  browser = await h.launch();
-});
-after(async () => {
-  await browser.close();
-  served.server.close();
-});
-
-const messageLine = [0, 83, 640, 14];
+const env = h.useBrowser();
 
 async function readGameFile(page, name) {
   return page.evaluate((file) => {
@@ -30,19 +20,7 @@ async function readGameFile(page, name) {
   }, name);
 }
 
-// A game saved after level 1 with 5000 points: on the board it earns a place, and its level 2
-// cannot be lost (a bonus round is earned), so play goes on to the next-level prompt.
-const earlier = ' 1 \r\n 5000 \r\n 0 \r\n';
-
-// Puts a saved game into the page's storage, as a save of the game would, and reloads.
-async function seedSavedGame(page, content) {
-  await h.waitForWant(page, 'anyKey');
-  await page.evaluate((text) => new Promise((resolve, reject) => {
-    FS.writeFile('/tiltblox/TILTBLOX.SAV', text);
-    FS.syncfs(false, (error) => (error ? reject(error) : resolve()));
-  }), content);
-  await page.reload();
-}
+const earlier = h.earlierGame;
 
 test('the score board survives a reload', async () => {
   // The headless game's board after the same initials, and that board seen during play.
@@ -52,9 +30,9 @@ test('the score board survives a reload', async () => {
   const shown = h.readPng(path.join(h.runSim('wait d\nwait space\n+20 c\n', ['--shot', 'end:c.png'],
     { 'TILTBLOX.SCR': board, 'TILTBLOX.SAV': earlier }), 'c.png'));
 
-  const { page, errors, context } = await h.openPage(browser);
-  await page.goto(served.url + '?pixels');
-  await seedSavedGame(page, earlier);
+  const { page, errors, context } = await h.openPage(env.browser);
+  await page.goto(env.url + '?pixels');
+  await h.seedSavedGame(page, earlier);
   await h.waitForWant(page, 'oneOf', 'LDE');
   await page.keyboard.press('KeyL');
   await h.waitForWant(page, 'play');
@@ -95,18 +73,13 @@ test('a game saved at the level end survives a reload and is offered on the titl
   const resumed = h.readPng(path.join(h.runSim('wait l\n', ['--shot', 'end:r.png'], { 'TILTBLOX.SAV': savedFile }), 'r.png'));
   const levelLine = [440, 28, 200, 14];
 
-  const { page, errors, context } = await h.openPage(browser);
+  const { page, errors, context } = await h.openPage(env.browser);
   // The clock runs 64 times as fast: two rounds of play take seconds.
-  await page.goto(served.url + '?pixels&clock=64');
-  await seedSavedGame(page, earlier);
+  await page.goto(env.url + '?pixels&clock=64');
+  await h.seedSavedGame(page, earlier);
   await h.waitForWant(page, 'oneOf', 'LDE');
   assert.strictEqual(await h.waitForPicture(page, offer.rgb, { timeout: 2000 }), 0, 'no offer of the saved game');
-  await page.keyboard.press('KeyL');
-  await h.waitForWant(page, 'anyKey', '', 30000);  // the bonus round's prompt
-  await page.keyboard.press('Space');
-  assert.strictEqual(await h.waitForPicture(page, prompt.rgb, { rect: messageLine, timeout: 30000 }), 0,
-    'no next-level prompt');
-  await h.waitForWant(page, 'anyKey');
+  await h.playToNextLevelPrompt(page, prompt);
   await page.keyboard.press('KeyS');
   await page.waitForFunction(() => {
     try {
@@ -132,15 +105,14 @@ test('a game saved at the level end survives a reload and is offered on the titl
 test('where the browser refuses its storage the game plays on and a save says SAVE FAILED', async () => {
   const prompt = h.readPng(path.join(h.runSim('wait l\nwait space\n', ['--shot', 'end:p.png'],
     { 'TILTBLOX.SAV': earlier }), 'p.png'));
-  const { page, errors, context } = await h.openPage(browser);
+  const { page, errors, context } = await h.openPage(env.browser);
   await page.evaluateOnNewDocument(() => {
     IDBFactory.prototype.open = () => { throw new DOMException('The storage is refused.', 'SecurityError'); };
   });
-  await page.goto(served.url + '?pixels&clock=64');
-  await h.waitForWant(page, 'anyKey');
+  await page.goto(env.url + '?pixels&clock=64');
   // The earlier game in the page's files, which now last only as long as the page; another
   // game (after a quit) offers it.
-  await page.evaluate((text) => FS.writeFile('/tiltblox/TILTBLOX.SAV', text), earlier);
+  await h.seedSavedGame(page, earlier, { reload: false });
   await page.keyboard.press('Space');
   await h.waitForWant(page, 'play');
   await page.keyboard.press('KeyQ');
@@ -150,13 +122,7 @@ test('where the browser refuses its storage the game plays on and a save says SA
   await page.keyboard.press('Space');
   await h.waitForWant(page, 'oneOf', 'YN');
   await page.keyboard.press('KeyY');
-  await h.waitForWant(page, 'oneOf', 'LDE');
-  await page.keyboard.press('KeyL');
-  await h.waitForWant(page, 'anyKey', '', 30000);  // the bonus round's prompt
-  await page.keyboard.press('Space');
-  assert.strictEqual(await h.waitForPicture(page, prompt.rgb, { rect: messageLine, timeout: 30000 }), 0,
-    'no next-level prompt');
-  await h.waitForWant(page, 'anyKey');
+  await h.playToNextLevelPrompt(page, prompt);
   await page.keyboard.press('KeyS');
   // "SAVE FAILED" at text row 8, column 2 in yellow: its last four letters lie where the
   // seven of "SAVED!!" do not reach.

@@ -8,6 +8,7 @@ const os = require('node:os');
 const path = require('node:path');
 const zlib = require('node:zlib');
 const { execFileSync } = require('node:child_process');
+const { before, after } = require('node:test');
 const puppeteer = require('puppeteer-core');
 
 const root = path.resolve(__dirname, '..', '..');
@@ -170,4 +171,53 @@ function differingRect(a, b, y0, rows) {
   return right < 0 ? null : [left, top, right - left + 1, bottom - top + 1];
 }
 
-module.exports = { serve, launch, openPage, waitForWant, runSim, readPng, waitForPicture, differingRect, site };
+// The page served and Chromium started for the tests of one file: `url` and `browser` are
+// there once the tests run.
+function useBrowser() {
+  const env = {};
+  let served;
+  before(async () => {
+    served = await serve();
+    env.url = served.url;
+    env.browser = await launch();
+  });
+  after(async () => {
+    await env.browser.close();
+    served.server.close();
+  });
+  return env;
+}
+
+// A game saved after level 1 with 5000 points: on the board it earns a place, and its level 2
+// cannot be lost (a bonus round is earned at once), so play goes on to the next-level prompt.
+const earlierGame = ' 1 \r\n 5000 \r\n 0 \r\n';
+
+// Puts a saved game into the page's storage at the title prompt, as a save of the game would,
+// and reloads; with `reload` false in the page's files alone, for a storage that is refused.
+async function seedSavedGame(page, content, { reload = true } = {}) {
+  await waitForWant(page, 'anyKey');
+  await page.evaluate((text, sync) => new Promise((resolve, reject) => {
+    FS.writeFile('/tiltblox/TILTBLOX.SAV', text);
+    if (!sync) resolve();
+    else FS.syncfs(false, (error) => (error ? reject(error) : resolve()));
+  }), content, reload);
+  if (reload) await page.reload();
+}
+
+const messageLine = [0, 83, 640, 14];
+
+// From the saved-game offer of the earlier game: loads it, plays level 2 and the bonus round,
+// and waits at the next-level prompt (`prompt`: the headless game's picture of it). The page's
+// clock must run fast for this to take seconds.
+async function playToNextLevelPrompt(page, prompt) {
+  await waitForWant(page, 'oneOf', 'LDE');
+  await page.keyboard.press('KeyL');
+  await waitForWant(page, 'anyKey', '', 30000);  // the bonus round's prompt
+  await page.keyboard.press('Space');
+  const differ = await waitForPicture(page, prompt.rgb, { rect: messageLine, timeout: 30000 });
+  if (differ !== 0) throw new Error('no next-level prompt');
+  await waitForWant(page, 'anyKey');
+}
+
+module.exports = { serve, launch, useBrowser, openPage, waitForWant, runSim, readPng, waitForPicture,
+  differingRect, earlierGame, seedSavedGame, playToNextLevelPrompt, site };

@@ -1,20 +1,12 @@
 // screens.test.js - the page shows what the headless game shows, pixel for pixel, and plays with keys.
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert');
 const path = require('node:path');
 const h = require('./helpers');
 
-let served, browser;
-before(async () => {
-  served = await h.serve();
-  browser = await h.launch();
-});
-after(async () => {
-  await browser.close();
-  served.server.close();
-});
+const env = h.useBrowser();
 
 test('the title with the typed intro, then the game screen, as the headless game shows them', async () => {
   // The headless game: the title a few ticks in (the intro types without waiting, then the
@@ -23,8 +15,8 @@ test('the title with the typed intro, then the game screen, as the headless game
   const title = h.readPng(path.join(folder, 'title.png'));
   const game = h.readPng(path.join(folder, 'game.png'));
 
-  const { page, errors, context } = await h.openPage(browser);
-  await page.goto(served.url + '?pixels');
+  const { page, errors, context } = await h.openPage(env.browser);
+  await page.goto(env.url + '?pixels');
   assert.strictEqual(await h.waitForPicture(page, title.rgb, { timeout: 3000 }), 0, 'title pixels differ');
   await h.waitForWant(page, 'anyKey');
   assert.strictEqual(await h.waitForPicture(page, game.rgb, { timeout: 2000 }), 0, 'game screen pixels differ');
@@ -45,9 +37,9 @@ test('keys start a game and move the catcher; a caught block let go with space s
     { 'TILTBLOX.SAV': ' 0 \r\n 1 \r\n 0 \r\n' }), 's.png'));  // a game resumed with 1 point
   const scoreLine = [440, 42, 200, 14];
 
-  const { page, errors, context } = await h.openPage(browser);
+  const { page, errors, context } = await h.openPage(env.browser);
   // The clock runs eight times as fast, so that blocks soon reach the catcher.
-  await page.goto(served.url + '?pixels&clock=8');
+  await page.goto(env.url + '?pixels&clock=8');
   await h.waitForWant(page, 'anyKey');
   await page.keyboard.press('Space');
   await h.waitForWant(page, 'play');

@@ -2,23 +2,15 @@
 // beside the picture, and a whole game can be played with them to the score board and the end.
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
 const path = require('node:path');
 const h = require('./helpers');
 
-let served, browser;
-before(async () => {
-  served = await h.serve();
-  browser = await h.launch();
-});
-after(async () => {
-  await browser.close();
-  served.server.close();
-});
+const env = h.useBrowser();
 
-const earlier = ' 1 \r\n 5000 \r\n 0 \r\n';  // a game saved with a score that earns a board place
+const earlier = h.earlierGame;
 
 // The labels of the buttons shown, and whether any of them covers the picture.
 async function buttons(page) {
@@ -57,15 +49,11 @@ test('a game played with the touch buttons, from the title to the score board an
   const quitKeys = 'wait l\n+20 q\nwait y\nwait a\nwait b\nwait c\nwait enter\n';
   const board = fs.readFileSync(path.join(h.runSim(quitKeys, [], { 'TILTBLOX.SAV': earlier }), 'TILTBLOX.SCR'), 'latin1');
 
-  const { page, errors, context } = await h.openPage(browser,
+  const { page, errors, context } = await h.openPage(env.browser,
     { viewport: { width: 844, height: 390, hasTouch: true, isMobile: true } });
-  await page.goto(served.url);
+  await page.goto(env.url);
   await expectButtons(page, 'anyKey', '', ['KEY']);
-  await page.evaluate((text) => new Promise((resolve, reject) => {
-    FS.writeFile('/tiltblox/TILTBLOX.SAV', text);
-    FS.syncfs(false, (error) => (error ? reject(error) : resolve()));
-  }), earlier);
-  await page.reload();
+  await h.seedSavedGame(page, earlier);
 
   await expectButtons(page, 'oneOf', 'LDE', ['L', 'D', 'E']);
   await tap(page, 'L');

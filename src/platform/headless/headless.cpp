@@ -218,13 +218,7 @@ void pumpEvents() { headless::deliverDueKeys(); }
 TimeOfDay localTime() {
     headless::readStep();
     uint64_t elapsed = machine.pit * 100 / pitHz;
-    uint64_t hundredths = (static_cast<uint64_t>(machine.startHundredths) + elapsed) % 8640000;
-    TimeOfDay time{};
-    time.hundredths = static_cast<int>(hundredths % 100);
-    time.seconds = static_cast<int>(hundredths / 100 % 60);
-    time.minutes = static_cast<int>(hundredths / 6000 % 60);
-    time.hours = static_cast<int>(hundredths / 360000);
-    return time;
+    return timeOfDayAt(static_cast<uint64_t>(machine.startHundredths) + elapsed);
 }
 
 bool keepFiles() { return true; }

@@ -175,13 +175,7 @@ TimeOfDay localTime() {
     double ms = tb_local_ms();
     if (tb_clock_rate() != 1)
         ms = machine.startLocalMs + static_cast<double>(nowPit()) * 1000.0 / backend::pitHz;
-    const int64_t hundredths = static_cast<int64_t>(std::floor(ms / 10.0)) % 8640000;
-    TimeOfDay time{};
-    time.hundredths = static_cast<int>(hundredths % 100);
-    time.seconds = static_cast<int>(hundredths / 100 % 60);
-    time.minutes = static_cast<int>(hundredths / 6000 % 60);
-    time.hours = static_cast<int>(hundredths / 360000);
-    return time;
+    return timeOfDayAt(static_cast<uint64_t>(std::max(0.0, std::floor(ms / 10.0))));
 }
 
 bool keepFiles() { return tb_keep_files() != 0; }
