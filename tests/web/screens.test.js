@@ -44,7 +44,8 @@ test('keys start a game and move the catcher; a caught block let go with space s
   await page.keyboard.press('Space');
   await h.waitForWant(page, 'play');
   assert.strictEqual(await h.waitForPicture(page, start.rgb, { rect: band, timeout: 2000 }), 0, 'no catcher at the start');
-  for (let i = 0; i < 3; i++) await page.keyboard.press('ArrowRight');
+  // The arrow keys and the keypad's 6 (with Num Lock: the browser says it types "6").
+  for (const key of ['ArrowRight', 'Numpad6', 'ArrowRight']) await page.keyboard.press(key);
   assert.strictEqual(await h.waitForPicture(page, moved.rgb, { rect: band, timeout: 2000 }), 0,
     'the catcher is not three lanes to the right');
 
