@@ -232,7 +232,9 @@ class KilledWhileWriting : public ::testing::TestWithParam<Writer> {
 
 // A child writes the file over and over through the game's own routine and is killed after
 // a random few microseconds; each time the file must be whole, old or new, and at most the
-// one temporary file of the write that was cut short may be left.
+// one temporary file of the write that was cut short may be left. Every eighth round the kill
+// waits until the child has finished a write, so that new contents come even on a machine so
+// busy that a write takes longer than the random delays.
 TEST_P(KilledWhileWriting, FileIsAlwaysWholeOldOrNew) {
     const Writer& writer = GetParam();
     const char* setting = std::getenv("TILTBLOX_KILLS");
@@ -248,16 +250,29 @@ TEST_P(KilledWhileWriting, FileIsAlwaysWholeOldOrNew) {
     for (int kill = 0; kill < kills && torn == 0; ++kill) {
         const uint64_t first = next;
         next += 1000000;
+        int written[2];
+        ASSERT_EQ(::pipe(written), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            for (uint64_t n = first;; ++n) writer.write(n);
+            ::close(written[0]);
+            const char byte = 'w';
+            for (uint64_t n = first;; ++n) {
+                writer.write(n);
+                __real_write(written[1], &byte, 1);
+            }
+        }
+        ::close(written[1]);
+        if (kill % 8 == 0) {
+            char byte = 0;
+            ASSERT_EQ(::read(written[0], &byte, 1), 1) << "the writing child ended before its first write";
         }
         ::usleep(static_cast<useconds_t>(random() % 4000));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the writing child ended by itself";
+        ::close(written[0]);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writing child ended by itself";
 
         const std::string content = readRaw(writer.file);
         const std::string fault = writer.fault(content);
