@@ -105,14 +105,15 @@ int decodePicture(const uint8_t* bytes, size_t size, int x, int y) {
 
 int loadPicture(const std::string& fileName, int x, int y) {
     std::string bytes;
-    if (!readFileLimited(fileName.substr(0, fileNameLimit), bytes, pictureFileLimit)) return -1;
+    if (readFileStart(fileName.substr(0, fileNameLimit), bytes, pictureFileLimit) != FileState::readable) return -1;
     return decodePicture(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), x, y);
 }
 
 bool pictureUsable(const std::string& fileName) {
-    if (!fileExists(fileName)) return false;
     std::string bytes;
-    if (!readFileLimited(fileName, bytes, pictureFileLimit) || bytes.size() < pcxHeaderSize) return false;
+    if (readFileStart(fileName, bytes, pcxHeaderSize) != FileState::readable || bytes.size() < pcxHeaderSize) {
+        return false;
+    }
     const auto byte = [&](size_t offset) { return static_cast<uint8_t>(bytes[offset]); };
     return byte(0) == pcxManufacturer && byte(planesOffset) == 4 && byte(lineBytesOffset) == 80 &&
            byte(lineBytesOffset + 1) == 0;
