@@ -16,7 +16,7 @@ namespace tiltblox {
 namespace {
 
 using persisttest::pageTextAt;
-using persisttest::spriteShownAt;
+using test::spriteShownAt;
 
 // Choice n: its key as typed, and the cell sprite of its colour.
 struct Choice {

@@ -16,7 +16,7 @@ namespace {
 using persisttest::countColour;
 using persisttest::pageTextAt;
 using persisttest::readRaw;
-using persisttest::spriteShownAt;
+using test::spriteShownAt;
 using persisttest::writeRaw;
 
 class GameOverTest : public ::testing::Test {

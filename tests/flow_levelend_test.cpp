@@ -73,7 +73,7 @@ TEST(LevelEnd, QuotaMetExactlyPassesAndTheFieldIsWhite) {
     EXPECT_EQ(readPixel(tables.chuteX[5][4], tables.chuteY[5][4]), 15);
     EXPECT_EQ(readPixel(tables.binX[1] + 5, tables.binY[10] + 5), 15);
     EXPECT_EQ(readPixel(242, tables.sideFaceY[10]), 15);
-    EXPECT_FALSE(test::spriteShownAt(sprites.gameOverBanner, 371, 204));
+    EXPECT_FALSE(test::spriteShownAt(371, 204, sprites.gameOverBanner));
     EXPECT_TRUE(test::areaIs(0, tables.catcherX[3], 78, tables.catcherX[3] + 32, 88, 1)) << "catcher erased";
     // The next level's quota (level 2 is set up next, from level 1's 600).
     EXPECT_EQ(game.mustGet, 600);
@@ -116,7 +116,7 @@ TEST(LevelEnd, ABonusRoundEarnedAtTheTallySavesTheLevelAndBeginsNext) {
     EXPECT_EQ(game.bonusRound, 1);
     EXPECT_EQ(game.bonusPending, 0);
     EXPECT_FALSE(fs::exists(savedGameFile)) << "no save before a bonus round";
-    EXPECT_TRUE(test::spriteShownAt(sprites.bonusRoundBanner, 374, 204) ||
+    EXPECT_TRUE(test::spriteShownAt(374, 204, sprites.bonusRoundBanner) ||
                 readPixel(tables.binX[4] + 5, tables.binY[4] + 5) == 15);
     EXPECT_TRUE(test::areaIs(0, 52 * 8, 0, 80 * 8 - 1, 13, 1)) << "no quota line in a bonus round";
 }

@@ -153,8 +153,6 @@ inline std::vector<uint8_t> pageCopy(int page) {
     return std::vector<uint8_t>(pixels, pixels + pagePixelCount);
 }
 
-inline bool spriteShownAt(int x, int y, const SpriteBuffer& sprite) { return test::spriteShownAt(sprite, x, y); }
-
 // Makes a folder read-only for as long as it lives: a read-only bind mount over itself
 // when running as root (where permissions do not stop writes), otherwise a chmod. The
 // current directory is re-entered so that relative names go through the read-only view.

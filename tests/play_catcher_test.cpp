@@ -10,6 +10,7 @@
 #include "game.h"
 #include "platform/headless/headless.h"
 #include "platform/platform_internal.h"
+#include "screen_check.h"
 #include "support/gametest.h"
 
 namespace tiltblox {
@@ -28,15 +29,7 @@ const Key kp4{'4', keypad4Scan};
 const Key kp6{'6', keypad6Scan};
 const Key space{' ', 0x39};
 
-bool spriteShownAt(int x, int y, const SpriteBuffer& sprite) {
-    if (sprite.width == 0) return false;
-    for (int j = 0; j < sprite.height; j++) {
-        for (int i = 0; i < sprite.width; i++) {
-            if (readPixel(x + i, y + j) != sprite.pixels[static_cast<size_t>(j * sprite.width + i)]) return false;
-        }
-    }
-    return true;
-}
+using test::spriteShownAt;
 
 // Marks a lane full the way the play field does: its last chute cell is painted.
 void fillLane(int lane) { floodFill(tables.chuteX[lane][4], tables.chuteY[lane][4], 2, 7); }

@@ -153,7 +153,7 @@ TEST_F(PanelTest, TrophiesCycleColoursAndPlaces) {
     for (int n = 1; n <= 7; ++n) {
         countCube();
         const int sprite = (n - 1) % 5 + 1;
-        EXPECT_TRUE(playtest::spriteShownAt(tables.trophyX[n], tables.trophyY[n], sprites.heldSprites[sprite]))
+        EXPECT_TRUE(test::spriteShownAt(tables.trophyX[n], tables.trophyY[n], sprites.heldSprites[sprite]))
             << n;
         const SpriteBuffer& shown = sprites.heldSprites[sprite];
         EXPECT_EQ(playtest::dominantColour(tables.trophyX[n], tables.trophyY[n], shown.width, shown.height),
@@ -162,17 +162,17 @@ TEST_F(PanelTest, TrophiesCycleColoursAndPlaces) {
     }
     EXPECT_EQ(game.trophyIndex, 7);
     EXPECT_EQ(game.trophyColour, 2);
-    EXPECT_TRUE(playtest::spriteShownAt(tables.trophyX[8], tables.trophyY[8], sprites.catcherSprite));
+    EXPECT_TRUE(test::spriteShownAt(tables.trophyX[8], tables.trophyY[8], sprites.catcherSprite));
 
     // The place after 75 is place 1 again.
     game.trophyIndex = 74;
     game.trophyColour = 1;
     countCube();
-    EXPECT_TRUE(playtest::spriteShownAt(tables.trophyX[75], tables.trophyY[75], sprites.heldSprites[2]));
+    EXPECT_TRUE(test::spriteShownAt(tables.trophyX[75], tables.trophyY[75], sprites.heldSprites[2]));
     drawSprite(tables.trophyX[1], tables.trophyY[1], sprites.catcherSprite);
     countCube();
     EXPECT_EQ(game.trophyIndex, 1);
-    EXPECT_TRUE(playtest::spriteShownAt(tables.trophyX[1], tables.trophyY[1], sprites.heldSprites[3]));
+    EXPECT_TRUE(test::spriteShownAt(tables.trophyX[1], tables.trophyY[1], sprites.heldSprites[3]));
 }
 
 TEST_F(PanelTest, NextBonusShowsTheMarkOrQuestionMarks) {

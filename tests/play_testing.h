@@ -71,8 +71,6 @@ inline std::string screenTextLike(int row, int column, int fg, int bg, const std
     return screenText(row, column, static_cast<int>(expected.size()), fg, bg);
 }
 
-inline bool spriteShownAt(int x, int y, const SpriteBuffer& sprite) { return test::spriteShownAt(sprite, x, y); }
-
 // The colour most pixels of a rectangle show.
 inline int dominantColour(int x, int y, int width, int height) {
     int counts[16] = {};

@@ -28,8 +28,8 @@ inline bool textShownInCell(int page, const std::string& text, int row, int colu
     return textShownAt(page, text, (column - 1) * 8, (row - 1) * 14, fg, bg);
 }
 
-// True when page 0 shows the sprite with its top-left pixel at (x, y).
-inline bool spriteShownAt(const SpriteBuffer& sprite, int x, int y) {
+// True when page 0 shows the sprite with its top-left pixel at (x, y), the order of drawSprite.
+inline bool spriteShownAt(int x, int y, const SpriteBuffer& sprite) {
     if (sprite.width == 0) return false;
     for (int r = 0; r < sprite.height; r++) {
         for (int c = 0; c < sprite.width; c++) {

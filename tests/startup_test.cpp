@@ -80,7 +80,7 @@ TEST(StartUp, TypesTheIntroOnTheTitleAndShowsTheGameScreenWithThePrompt) {
     EXPECT_TRUE(test::textShownInCell(0, "5000", 3, 1, 14, 1));
     EXPECT_TRUE(test::textShownInCell(0, "MUST GET 550  ->: 0 ", 1, 53, 15, 1));
     EXPECT_TRUE(test::textShownInCell(0, "LEVEL: 1  ", 3, 64, 11, 1));
-    EXPECT_TRUE(test::spriteShownAt(sprites.catcherSprite, tables.catcherX[1], 78));
+    EXPECT_TRUE(test::spriteShownAt(tables.catcherX[1], 78, sprites.catcherSprite));
 }
 
 TEST(StartUp, TitleStaysAboutOneSecondAfterTheIntro) {
@@ -162,7 +162,7 @@ TEST(StartUp, PlayFieldIsEmptyWithTheSpriteSheetBlankedAndTrophyPlacesMarked) {
         for (int j = 1; j <= 10; j++) EXPECT_EQ(readPixel(tables.binX[i] + 5, tables.binY[j] + 5), 15);
     }
     for (int i = 1; i <= 75; i++) {
-        EXPECT_TRUE(test::spriteShownAt(sprites.catcherSprite, tables.trophyX[i], tables.trophyY[i])) << i;
+        EXPECT_TRUE(test::spriteShownAt(tables.trophyX[i], tables.trophyY[i], sprites.catcherSprite)) << i;
     }
     EXPECT_EQ(sprites.gameOverBanner.width, 149);
     EXPECT_EQ(sprites.gameOverBanner.height, 20);

@@ -11,7 +11,7 @@ namespace tiltblox {
 // Every field of the board file is scrambled with this key; files written with another key
 // cannot be read back, so it never changes.
 constexpr char scoreBoardKey[9] = "Tb7kWq2X";
-static_assert(sizeof(scoreBoardKey) == 9, "the board key has 8 characters");
+static_assert(std::char_traits<char>::length(scoreBoardKey) == 8, "the board key has 8 characters");
 
 namespace {
 

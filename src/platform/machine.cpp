@@ -7,8 +7,7 @@
 namespace tiltblox {
 
 DisplayInfo queryDisplay() {
-    if (backend::displayAvailable()) return DisplayInfo{1, 256};
-    return DisplayInfo{0, 0};
+    return DisplayInfo{backend::displayAvailable() ? 1 : 0};
 }
 
 void enterGraphicsMode() {

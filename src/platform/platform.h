@@ -38,8 +38,7 @@ void floodFill(int x, int y, int fillColour, int borderColour);
 int readPixel(int x, int y);  // page 0; -1 outside the surface
 
 struct DisplayInfo {
-    int kind;      // 0 none, 1 colour, 2 monochrome
-    int memoryKB;  // 64..256, meaningless with kind 0
+    int kind;  // 0 none, 1 colour, 2 monochrome
 };
 DisplayInfo queryDisplay();
 

@@ -22,7 +22,7 @@ void putField(std::string& result, size_t at, int value) {
 
 void ELAPSED(const std::string& start, const std::string& finish, std::string& result) {
     result = "        ";
-    if (start.size() >= 8 && finish.size() >= 8 && result.size() >= 8) {
+    if (start.size() >= 8 && finish.size() >= 8) {
         int seconds = timeField(finish, 6) - timeField(start, 6);
         int minutes = timeField(finish, 3) - timeField(start, 3);
         int hours = timeField(finish, 0) - timeField(start, 0);
@@ -40,7 +40,7 @@ void ELAPSED(const std::string& start, const std::string& finish, std::string& r
         putField(result, 3, minutes);
         result[5] = ':';
         putField(result, 6, seconds);
-    } else if (result.size() >= 5) {
+    } else {
         result.replace(0, 5, "ERROR");
     }
 }
