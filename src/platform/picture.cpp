@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -40,47 +41,99 @@ constexpr SpreadTable spreadBits{};
 // A header byte; a header cut short reads as zeros there.
 uint8_t headerByte(const uint8_t* bytes, size_t size, size_t offset) { return offset < size ? bytes[offset] : 0; }
 
+// Sets the bits of the planes in `planeMask` of the eight pixels from `left` on in one page
+// row to the bits of their plane bytes; the other bits stay as they were.
+void putPixels(uint8_t* line, long long left, const uint8_t planeBytes[4], unsigned planeMask) {
+    if (left >= 0 && left + 8 <= screenWidth) {
+        uint64_t pixels = 0;
+        if (planeMask == 0xF) {
+            // A whole row's four planes: the eight pixels in one go.
+            for (int plane = 0; plane < 4; ++plane) pixels |= spreadBits[planeBytes[plane]] << plane;
+        } else {
+            std::memcpy(&pixels, line + left, 8);
+            for (int plane = 0; plane < 4; ++plane) {
+                if (planeMask & (1u << plane)) {
+                    pixels = (pixels & ~(spreadBits[0xFF] << plane)) | (spreadBits[planeBytes[plane]] << plane);
+                }
+            }
+        }
+        std::memcpy(line + left, &pixels, 8);
+        return;
+    }
+    for (int bit = 0; bit < 8; ++bit) {
+        const long long px = left + bit;
+        if (px < 0 || px >= screenWidth) continue;
+        for (int plane = 0; plane < 4; ++plane) {
+            if (!(planeMask & (1u << plane))) continue;
+            const uint8_t mask = static_cast<uint8_t>(1u << plane);
+            if (planeBytes[plane] & (0x80u >> bit))
+                line[px] = static_cast<uint8_t>(line[px] | mask);
+            else
+                line[px] = static_cast<uint8_t>(line[px] & ~mask);
+        }
+    }
+}
+
 }  // namespace
 
+// The data of one row (its four plane lines) is gathered first and goes to the page when the
+// row is complete, or, at the end of the data, as far as it was written. Every data byte has
+// its own pixels and plane, so the page ends up as if each byte had gone there at once.
 int decodePicture(const uint8_t* bytes, size_t size, int x, int y) {
     if (size < 1 || bytes[0] != pcxManufacturer) return -2;
     // A short header is simply followed by no picture data.
     const int lineBytes = headerByte(bytes, size, lineBytesOffset) | (headerByte(bytes, size, lineBytesOffset + 1) << 8);
+    const int lineLength = std::max(lineBytes, 1);  // a line of no bytes moves on like a line of one
 
     uint8_t* page = pagePixelsForWriting(textPage());
+    std::vector<uint8_t> rowData(static_cast<size_t>(4) * lineLength);
     int row = y;
     int plane = 0;
     int position = 0;
 
-    // Puts one data byte at the current position and moves the position on.
-    auto writeByte = [&](uint8_t data) {
-        const long long left = x + 8LL * position;
-        if (row >= 0 && row < screenHeight && left < screenWidth && left + 8 > 0) {
-            uint8_t* line = page + row * screenWidth;
-            if (left >= 0 && left + 8 <= screenWidth) {
-                // All eight pixels on the page: one bit of each, in one go.
-                uint64_t pixels;
-                std::memcpy(&pixels, line + left, 8);
-                pixels = (pixels & ~(spreadBits[0xFF] << plane)) | (spreadBits[data] << plane);
+    // Puts the written part of the row onto the page: planes below `planes` whole, plane
+    // `planes` up to `positions`.
+    auto flushRow = [&](int planes, int positions) {
+        if (row < 0) return;
+        uint8_t* line = page + row * screenWidth;
+        const uint8_t* plane0 = rowData.data();
+        for (int i = 0; i < lineLength; ++i) {
+            const long long left = x + 8LL * i;
+            if (left >= screenWidth) break;
+            if (left + 8 <= 0) continue;
+            if (planes == 4 && left >= 0 && left + 8 <= screenWidth) {
+                // The common case: eight pixels of a whole row, all on the page.
+                const uint64_t pixels = spreadBits[plane0[i]] | spreadBits[plane0[lineLength + i]] << 1 |
+                                        spreadBits[plane0[2 * lineLength + i]] << 2 |
+                                        spreadBits[plane0[3 * lineLength + i]] << 3;
                 std::memcpy(line + left, &pixels, 8);
-            } else {
-                const uint8_t mask = static_cast<uint8_t>(1u << plane);
-                for (int bit = 0; bit < 8; ++bit) {
-                    const long long px = left + bit;
-                    if (px < 0 || px >= screenWidth) continue;
-                    if (data & (0x80u >> bit))
-                        line[px] = static_cast<uint8_t>(line[px] | mask);
-                    else
-                        line[px] = static_cast<uint8_t>(line[px] & ~mask);
-                }
+                continue;
             }
+            unsigned planeMask = (1u << planes) - 1;
+            if (planes < 4 && i < positions) planeMask |= 1u << planes;
+            if (planeMask == 0) break;
+            const uint8_t planeBytes[4] = {rowData[i], rowData[lineLength + i], rowData[2 * lineLength + i],
+                                           rowData[3 * lineLength + i]};
+            putPixels(line, left, planeBytes, planeMask);
         }
-        if (++position >= lineBytes) {
+    };
+
+    // Writes `count` copies of a data byte from the current position on; a run may go on
+    // across the end of a plane line, into the next plane or the next row.
+    auto writeRun = [&](uint8_t data, int count) {
+        while (count > 0 && row < screenHeight) {
+            const int k = std::min(count, lineLength - position);
+            uint8_t* at = &rowData[static_cast<size_t>(plane) * lineLength + position];
+            if (k == 1) *at = data;
+            else std::memset(at, data, static_cast<size_t>(k));
+            count -= k;
+            position += k;
+            if (position < lineLength) continue;
             position = 0;
-            if (++plane > 3) {
-                plane = 0;
-                ++row;
-            }
+            if (++plane < 4) continue;
+            flushRow(4, 0);
+            plane = 0;
+            ++row;
         }
     };
 
@@ -91,15 +144,15 @@ int decodePicture(const uint8_t* bytes, size_t size, int x, int y) {
     for (size_t i = pcxHeaderSize; i < end && row < screenHeight; ++i) {
         const uint8_t b = bytes[i];
         if (pendingRun >= 0) {
-            const int count = pendingRun;
+            writeRun(b, pendingRun);
             pendingRun = -1;
-            for (int n = 0; n < count && row < screenHeight; ++n) writeByte(b);
         } else if (b >= 0xC0) {
             pendingRun = b & 0x3F;
         } else {
-            writeByte(b);
+            writeRun(b, 1);
         }
     }
+    if (row < screenHeight && (plane > 0 || position > 0)) flushRow(plane, position);
     return 0;
 }
 
