@@ -208,6 +208,8 @@ void tallyBonus();
 // ---------------------------------------------------------------- flow/pause.cpp
 void pauseGame();
 void toggleSound();
+// The panel of the pause and the score board on the text page (the title page), blanked.
+void blankTitlePanel();
 
 // ---------------------------------------------------------------- flow/continue.cpp
 bool continueOffer();  // true when the colour guess is won

@@ -3,23 +3,19 @@
 
 namespace tiltblox {
 
-namespace {
-
-void blankPausePanel() {
+void blankTitlePanel() {
     drawFrameBox(tables.binX[2] + 3, tables.binY[2] + 3, tables.binX[10] - 3, tables.binY[10] - 3, 1, 1, 1, 1);
 }
 
-}  // namespace
-
 void pauseGame() {
     selectTextPage(tables.pageStart[1]);
-    blankPausePanel();
+    blankTitlePanel();
     drawTextAt(" GAME PAUSED... ", tables.binX[4] + 4, tables.binY[5], 4, 15);
     drawTextAt(" < PRESS ANY KEY TO CONTINUE > ", tables.binX[3] - 5, tables.binY[8], 14, 1);
     showPage(tables.pageStart[1]);
     flushKeyboard();
     waitAnyKey();
-    blankPausePanel();
+    blankTitlePanel();
     selectTextPage(tables.pageStart[0]);
     showPage(tables.pageStart[0]);
 }

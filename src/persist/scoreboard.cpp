@@ -164,7 +164,7 @@ FileState readBoard() {
 
 void drawBoard() {
     selectTextPage(page1Start);
-    drawFrameBox(300, 169, 590, 315, 1, 1, 1, 1);
+    blankTitlePanel();
     selectFont8x14();
     drawTextCell(" TILTBLOX SCORE BOARD ", 13, 45, 4, 15);
     drawTextCell("  NAME    SCORE     LEVEL", 15, 44, 14, 1);

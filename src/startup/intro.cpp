@@ -27,8 +27,7 @@ void titlePrompt() {
     waitAnyKey();
     drawTextAt(std::string(29, ' '), 200, 83, 1, 1);
     selectTextPage(tables.pageStart[1]);
-    drawFrameBox(tables.binX[2] + 3, tables.binY[2] + 3, tables.binX[10] - 3, tables.binY[10] - 3, 1, 1,
-                 1, 1);
+    blankTitlePanel();
     selectTextPage(tables.pageStart[0]);
     waitSeconds(1);
 }
