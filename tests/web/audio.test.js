@@ -40,8 +40,9 @@ function measure(samples, from, to, rate) {
   for (let i = from + 1; i <= to; i++)
     if (samples[i - 1] < 0 && samples[i] >= 0)
       crossings.push(i - 1 + samples[i - 1] / (samples[i - 1] - samples[i]));
-  const periods = crossings.length - 1;
-  const frequency = periods > 0 ? periods * rate / (crossings[periods] - crossings[0]) : 0;
+  // The median period: one glitch (a late audio buffer) does not move it.
+  const periods = crossings.slice(1).map((at, i) => at - crossings[i]).sort((a, b) => a - b);
+  const frequency = periods.length > 0 ? rate / periods[Math.floor(periods.length / 2)] : 0;
   return { seconds: (to - from) / rate, frequency };
 }
 

@@ -59,8 +59,13 @@ async function openPage(browser, options = {}) {
 }
 
 async function waitForWant(page, want, keys, timeout = 20000) {
-  await page.waitForFunction((w, k) => document.body.dataset.want === w &&
-    (k === undefined || document.body.dataset.keys === k), { timeout, polling: 10 }, want, keys);
+  try {
+    await page.waitForFunction((w, k) => document.body.dataset.want === w &&
+      (k === undefined || document.body.dataset.keys === k), { timeout, polling: 10 }, want, keys);
+  } catch (error) {
+    const now = await page.evaluate(() => `${document.body.dataset.want} "${document.body.dataset.keys}"`);
+    throw new Error(`waited for the game to read ${want}${keys === undefined ? '' : ` "${keys}"`}; it reads ${now}`);
+  }
 }
 
 // ---------------------------------------------------------------- the headless game

@@ -38,8 +38,9 @@ test('keys start a game and move the catcher; a caught block let go with space s
   const scoreLine = [440, 42, 200, 14];
 
   const { page, errors, context } = await h.openPage(env.browser);
-  // The clock runs eight times as fast, so that blocks soon reach the catcher.
-  await page.goto(env.url + '?pixels&clock=8');
+  // The clock runs four times as fast, so that blocks soon reach the catcher (and a catch
+  // still leaves half a second for the space bar).
+  await page.goto(env.url + '?pixels&clock=4');
   await h.waitForWant(page, 'anyKey');
   await page.keyboard.press('Space');
   await h.waitForWant(page, 'play');

@@ -318,22 +318,27 @@
     if (audio || !ready) return;
     var Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return;
+    var context;
     try {
-      audio = new Context();
-      audioNode = audio.createScriptProcessor(1024, 0, 1);
+      context = new Context();
+      audioNode = context.createScriptProcessor(1024, 0, 1);
     } catch (e) {
-      audio = null;
       return;
     }
+    audio = context;
     audioNode.onaudioprocess = function (event) {
       var out = event.outputBuffer.getChannelData(0);
-      var pointer = Module._tb_audio_render(out.length, audio.sampleRate);
+      if (ended) {
+        out.fill(0);
+        return;
+      }
+      var pointer = Module._tb_audio_render(out.length, context.sampleRate);
       out.set(Module.HEAPF32.subarray(pointer >> 2, (pointer >> 2) + out.length));
       // After a second with nothing queued the audio rests until the next sound.
       quietBlocks = Module._tb_audio_pending() > 0 ? 0 : quietBlocks + 1;
-      if (quietBlocks * out.length > audio.sampleRate && !audioResting && !audioWaking) {
+      if (quietBlocks * out.length > context.sampleRate && !audioResting && !audioWaking) {
         audioResting = true;
-        audio.suspend().catch(function () {});
+        context.suspend().catch(function () {});
       }
     };
     audioNode.connect(audio.destination);
@@ -458,7 +463,10 @@
         document.getElementById('endLines').textContent = printed.join('\n');
         document.getElementById('end').style.display = 'flex';
         document.body.dataset.ended = String(status);
-        if (audio) audio.close().catch(function () {});
+        if (audio) {
+          audioNode.disconnect();
+          audio.close().catch(function () {});
+        }
         audio = null;
         layout();
         showText();

@@ -33,7 +33,11 @@ struct Machine {
 };
 Machine machine;
 
+// The keyboard repeats a held key in real time, also when the page runs its clock faster:
+// its times are kept in counts of real time.
 Typematic held;
+
+uint64_t keyboardTime(uint64_t now) { return now / static_cast<uint64_t>(tb_clock_rate()); }
 
 void start() {
     machine.started = true;
@@ -48,7 +52,7 @@ void readEvents(uint64_t now) {
         const PhysicalKey key = static_cast<PhysicalKey>((event >> 8) & 0xFF);
         if (kind == keyDown) {
             const int letter = (event >> 16) & 0xFF;
-            typematicPress(held, key, letter, static_cast<unsigned>(event >> 24) & 0xFF, now);
+            typematicPress(held, key, letter, static_cast<unsigned>(event >> 24) & 0xFF, keyboardTime(now));
         } else if (kind == keyUp) {
             typematicRelease(held, key);
         } else if (kind == focusLost) {
@@ -71,7 +75,7 @@ void service(uint64_t now) {
     machine.lastPump = now;
     machine.pumpedOnce = true;
     readEvents(now);
-    typematicRepeat(held, now);
+    typematicRepeat(held, keyboardTime(now));
     soundService(now);
     tellKeysWanted();
     videoPresentIfDue(backend::nowPit());
@@ -79,7 +83,7 @@ void service(uint64_t now) {
 
 uint64_t nextWake(uint64_t now, uint64_t target) {
     uint64_t wake = std::min(target, now + longestSleep);
-    if (held.active) wake = std::min(wake, std::max(now, held.nextRepeat));
+    if (held.active) wake = std::min(wake, std::max(now, held.nextRepeat * static_cast<uint64_t>(tb_clock_rate())));
     uint64_t frameDue = 0;
     if (!tb_page_hidden() && videoFrameWaiting(frameDue)) wake = std::min(wake, std::max(now, frameDue));
     return wake;
