@@ -80,3 +80,19 @@ test('a game played with the touch buttons, from the title to the score board an
   assert.deepStrictEqual(errors, []);
   await context.close();
 });
+
+test('upright, the buttons sit below the picture', async () => {
+  const { page, errors, context } = await h.openPage(env.browser,
+    { viewport: { width: 390, height: 844, hasTouch: true, isMobile: true } });
+  await page.goto(env.url);
+  await expectButtons(page, 'anyKey', '', ['KEY']);
+  await tap(page, 'KEY');
+  await expectButtons(page, 'play', '', ['\u2190', '\u2192', 'SPACE', 'P', 'S', 'C', 'Q']);
+  const below = await page.evaluate(() => {
+    const picture = document.getElementById('screen').getBoundingClientRect();
+    return [...document.querySelectorAll('.pad button')].every((b) => b.getBoundingClientRect().top >= picture.bottom);
+  });
+  assert.ok(below, 'a button is not below the picture');
+  assert.deepStrictEqual(errors, []);
+  await context.close();
+});
