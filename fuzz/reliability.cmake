@@ -48,9 +48,9 @@ if(BUILD_TESTING)
   target_link_libraries(reliability_corpus_test PRIVATE tiltblox_fuzz_bodies)
   target_compile_definitions(reliability_corpus_test PRIVATE
     TILTBLOX_CORPUS_DIR="${PROJECT_SOURCE_DIR}/fuzz/corpus")
-  # A file-writing shim: write, fsync, close and rename can be made to fail one at a time.
+  # A file shim: read, write, fsync, close and rename can be made to fail one at a time.
   target_link_options(reliability_files_test PRIVATE
-    -Wl,--wrap=write -Wl,--wrap=fsync -Wl,--wrap=close -Wl,--wrap=rename)
+    -Wl,--wrap=read -Wl,--wrap=write -Wl,--wrap=fsync -Wl,--wrap=close -Wl,--wrap=rename)
   add_test(NAME reliability_soak_short
            COMMAND tiltblox-soak --games 20 --seed 1 --quiet)
   set_tests_properties(reliability_soak_short PROPERTIES TIMEOUT 900)

@@ -32,11 +32,13 @@
 
 // ---------------------------------------------------------------- failing system calls
 // The test is linked with --wrap for write, fsync, close and rename: while a call is armed,
-// every call of it on a file of the game fails as it does on a full disk.
+// every call of it on a file of the game fails as it does on a full disk. Reads are wrapped
+// too: armed, a regular file's reads fail with an I/O error after the first one.
 
 namespace {
-enum class Failing { none, write, fsync, close, rename, folderSync };
+enum class Failing { none, write, fsync, close, rename, folderSync, readAfterFirst };
 Failing failing = Failing::none;
+int readsBeforeFailing = 1;
 // While set, the flush of a file (not a folder) first says so on pauseSay and waits for a byte
 // on pauseWait: a write held in the middle, as another copy of the game may be.
 int pauseSay = -1;
@@ -48,6 +50,17 @@ ssize_t __real_write(int fd, const void* data, size_t size);
 int __real_fsync(int fd);
 int __real_close(int fd);
 int __real_rename(const char* from, const char* to);
+
+ssize_t __real_read(int fd, void* data, size_t size);
+ssize_t __wrap_read(int fd, void* data, size_t size) {
+    struct stat info {};
+    if (failing == Failing::readAfterFirst && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+        readsBeforeFailing-- <= 0) {
+        errno = EIO;
+        return -1;
+    }
+    return __real_read(fd, data, size);
+}
 
 ssize_t __wrap_write(int fd, const void* data, size_t size) {
     if (failing == Failing::write && fd > 2) {
@@ -465,6 +478,40 @@ TEST_F(AfterTheRename, FailingFolderSyncStillCountsAsSaved) {
     EXPECT_EQ(pageText(0, 8, 2, 7, 14, 1), "SAVED!!");
     EXPECT_EQ(readRaw(savedGameFile), " 9 \r\n 5555 \r\n 5000 \r\n");
     EXPECT_EQ(temporaryFiles(), std::vector<std::string>{});
+}
+
+// ---------------------------------------------------------------- failing reads
+
+// A picture whose reading fails part way is drawn as far as it was read, as if the file ended
+// there.
+TEST(FailingRead, EndsAPictureWhereItStops) {
+    test::ScratchFolder folder;
+    std::string whole = readRaw(std::string(TILTBLOX_PICTURE_DIR) + "/TILTBLOX.OV0");
+    ASSERT_GT(whole.size(), 20000u);
+    writeRaw("TILTBLOX.OV0", whole);
+
+    headless::reset();
+    selectTextPage(page0Start);
+    readsBeforeFailing = 1;
+    failing = Failing::readAfterFirst;
+    const int result = loadPicture("TILTBLOX.OV0", 0, 0);
+    failing = Failing::none;
+    EXPECT_EQ(result, 0);
+    const std::vector<uint8_t> partial(pagePixels(0), pagePixels(0) + pagePixelCount);
+
+    headless::reset();
+    selectTextPage(page0Start);
+    // The first read of the safe opening takes one chunk of the file.
+    ASSERT_EQ(decodePicture(reinterpret_cast<const uint8_t*>(whole.data()), 4096, 0, 0), 0);
+    const std::vector<uint8_t> expected(pagePixels(0), pagePixels(0) + pagePixelCount);
+    EXPECT_TRUE(partial == expected) << "the picture read up to the failure is not what was drawn";
+    EXPECT_NE(std::count(partial.begin(), partial.end(), 0), pagePixelCount) << "nothing was drawn";
+
+    headless::reset();
+    readsBeforeFailing = 0;
+    failing = Failing::readAfterFirst;
+    EXPECT_EQ(loadPicture("TILTBLOX.OV0", 0, 0), -1) << "a file that gives not one byte cannot be opened";
+    failing = Failing::none;
 }
 
 // ---------------------------------------------------------------- two copies in one folder

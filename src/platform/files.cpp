@@ -257,9 +257,8 @@ FileState readFileStart(const std::string& name, std::string& content, size_t ma
     std::string data;
     const bool ok = readUpTo(fd, data, maxBytes);
     ::close(fd);
-    if (!ok) return FileState::unusable;
-    content = std::move(data);
-    return FileState::readable;
+    content = std::move(data);  // on a failed read, what came before the failure
+    return ok ? FileState::readable : FileState::unusable;
 }
 
 bool readFileLimited(const std::string& name, std::string& content, size_t maxBytes) {

@@ -158,7 +158,9 @@ int decodePicture(const uint8_t* bytes, size_t size, int x, int y) {
 
 int loadPicture(const std::string& fileName, int x, int y) {
     std::string bytes;
-    if (readFileStart(fileName.substr(0, fileNameLimit), bytes, pictureFileLimit) != FileState::readable) return -1;
+    const FileState state = readFileStart(fileName.substr(0, fileNameLimit), bytes, pictureFileLimit);
+    // A read error part way through ends the picture there, like the end of the file.
+    if (state == FileState::missing || (state == FileState::unusable && bytes.empty())) return -1;
     return decodePicture(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), x, y);
 }
 

@@ -158,7 +158,8 @@ void removeLeftoverTemporaries(const std::string& name);
 int lockForRewrite(const std::string& name);
 void unlockRewrite(int lock);
 
-// Reads the first maxBytes bytes (or all, if fewer) through the safe opening.
+// Reads the first maxBytes bytes (or all, if fewer) through the safe opening. A read that
+// fails part way says unusable and leaves in content what was read before the failure.
 FileState readFileStart(const std::string& name, std::string& content, size_t maxBytes);
 // Reads at most maxBytes; false when the file cannot be read or is larger.
 bool readFileLimited(const std::string& name, std::string& content, size_t maxBytes);
