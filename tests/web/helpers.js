@@ -21,13 +21,13 @@ const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.data': 'application/octet-stream' };
 
-// The site folder as a static host serves it.
-function serve() {
+// The site folder (or another copy of it) as a static host serves it.
+function serve(folder = site) {
   return new Promise((resolve) => {
     const server = http.createServer((request, response) => {
       const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
-      const file = path.join(site, name === '/' ? 'index.html' : name);
-      if (!file.startsWith(site) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
+      const file = path.join(folder, name === '/' ? 'index.html' : name);
+      if (!file.startsWith(folder) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
         response.writeHead(404);
         response.end();
         return;

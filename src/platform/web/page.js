@@ -398,10 +398,34 @@
     }
   }
 
-  // The pictures come with the page; a copy goes into the game's folder unless it holds them
-  // already.
+  // The pictures come with the page, packed in one file that the page fetches itself before
+  // it loads the program. Where that file cannot be had, the program gets an empty package
+  // in its place and the game's folder no pictures: the game then says what it needs.
+  var picturesPacked = false;
+  var packageName = 'tiltblox.data';
+
+  function loadProgram() {
+    var script = document.createElement('script');
+    script.src = 'tiltblox.js';
+    document.body.appendChild(script);
+  }
+
+  fetch(packageName).then(function (response) {
+    if (!response.ok) throw new Error(response.status);
+    return response.arrayBuffer();
+  }).then(function (data) {
+    picturesPacked = true;
+    return data;
+  }, function () {
+    return null;
+  }).then(function (data) {
+    Module.getPreloadedPackage = function (name, size) { return data || new ArrayBuffer(size); };
+    loadProgram();
+  });
+
+  // A copy of the pictures goes into the game's folder unless it holds them already.
   function placePictures() {
-    ['TILTBLOX.OV0', 'TILTBLOX.OV1'].forEach(function (name) {
+    if (picturesPacked) ['TILTBLOX.OV0', 'TILTBLOX.OV1'].forEach(function (name) {
       var packed = FS.readFile('/pictures/' + name);
       var present = null;
       try { present = FS.readFile(folder + '/' + name); } catch (e) { present = null; }

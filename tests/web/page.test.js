@@ -1,0 +1,71 @@
+// page.test.js - the page around the game: full screen by the button and by Alt+Enter, and the
+// end screen when the game cannot start, with a way to start again.
+'use strict';
+
+const { test } = require('node:test');
+const assert = require('node:assert');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const h = require('./helpers');
+
+const env = h.useBrowser();
+
+async function waitForFullScreen(page, on) {
+  try {
+    await page.waitForFunction((want) => (document.fullscreenElement !== null) === want, { timeout: 5000 }, on);
+  } catch (error) {
+    throw new Error(on ? 'the page did not go full screen' : 'the page did not leave full screen');
+  }
+}
+
+async function altEnter(page) {
+  await page.keyboard.down('AltLeft');
+  await page.keyboard.press('Enter');
+  await page.keyboard.up('AltLeft');
+}
+
+test('full screen by the button and by Alt+Enter, which the game does not get as a key', async () => {
+  const { page, errors, context } = await h.openPage(env.browser);
+  await page.goto(env.url);
+  await h.waitForWant(page, 'anyKey');
+  await page.click('#full');
+  await waitForFullScreen(page, true);
+  await page.click('#full');
+  await waitForFullScreen(page, false);
+
+  // At the title's prompt any key starts a game (Alt+Enter too, were it passed on).
+  await altEnter(page);
+  await waitForFullScreen(page, true);
+  await altEnter(page);
+  await waitForFullScreen(page, false);
+  assert.strictEqual(await page.evaluate(() => document.body.dataset.want), 'anyKey', 'Alt+Enter reached the game');
+  await page.keyboard.press('Space');
+  await h.waitForWant(page, 'play');
+  assert.deepStrictEqual(errors, []);
+  await context.close();
+});
+
+test('a site without its pictures: the game says what it needs, and starts again once they are there', async () => {
+  const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'tiltblox-site-'));
+  for (const name of fs.readdirSync(h.site)) if (name !== 'tiltblox.data') fs.copyFileSync(path.join(h.site, name), path.join(copy, name));
+  const served = await h.serve(copy);
+  const { page, context } = await h.openPage(env.browser);
+  try {
+    // The clock runs fast: the message stays eight seconds before the program ends.
+    await page.goto(served.url + '?clock=16');
+    await page.waitForFunction(() => document.body.dataset.ended !== undefined, { timeout: 10000 });
+    const shown = await page.$eval('#end', (end) => (end.offsetParent !== null || getComputedStyle(end).display !== 'none') && end.innerText);
+    assert.match(shown, /TILTBLOX NEEDS 'EGA' NOT \(MCGA\) AND FILES\.\.\. TILTBLOX\.OV0 & TILTBLOX\.OV1/);
+    assert.ok(await page.$eval('#again', (button) => button.offsetParent !== null), 'no way to start again');
+
+    fs.copyFileSync(path.join(h.site, 'tiltblox.data'), path.join(copy, 'tiltblox.data'));
+    await Promise.all([page.waitForNavigation(), page.click('#again')]);
+    await h.waitForWant(page, 'anyKey');  // the title's prompt
+    assert.strictEqual(await page.evaluate(() => document.body.dataset.ended), undefined);
+  } finally {
+    await context.close();
+    served.server.close();
+    fs.rmSync(copy, { recursive: true, force: true });
+  }
+});
