@@ -38,7 +38,8 @@ function tonesOf(samples, rate) {
 function measure(samples, from, to, rate) {
   const crossings = [];
   for (let i = from + 1; i <= to; i++)
-    if (samples[i - 1] < 0 && samples[i] >= 0)
+    // Strictly above zero: a note's fade from its low half back into silence is no crossing.
+    if (samples[i - 1] < 0 && samples[i] > 0)
       crossings.push(i - 1 + samples[i - 1] / (samples[i - 1] - samples[i]));
   // The median period: one glitch (a late audio buffer) does not move it.
   const periods = crossings.slice(1).map((at, i) => at - crossings[i]).sort((a, b) => a - b);
@@ -85,10 +86,12 @@ test('the queued tones sound at their frequencies', async () => {
   const { samples, rate } = await page.evaluate(() => ({ samples: window.recorded.flat(), rate: window.recordRate }));
 
   const notes = tonesOf(samples, rate).filter((tone) => tone.seconds > 0.04 && tone.seconds < 0.07);
-  const heard = notes.map((tone) => Math.round(tone.frequency));
-  assert.strictEqual(heard.length, logged.length, `heard ${heard} for ${logged}`);
-  heard.forEach((frequency, i) =>
-    assert.ok(Math.abs(frequency - logged[i]) <= logged[i] * 0.02, `note ${i + 1}: ${frequency} Hz for ${logged[i]} Hz`));
+  const heard = notes.map((tone) => tone.frequency);
+  assert.strictEqual(heard.length, logged.length, `heard ${heard.map(Math.round)} for ${logged}`);
+  // The voice sounds the logged frequency exactly; a period read from the zero crossings is
+  // good to a small part of a sample.
+  heard.forEach((frequency, i) => assert.ok(Math.abs(frequency - logged[i]) <= logged[i] * 0.002,
+    `note ${i + 1}: ${frequency.toFixed(2)} Hz for ${logged[i]} Hz`));
   assert.deepStrictEqual(errors, []);
   await context.close();
 });
