@@ -58,6 +58,8 @@ test('a site without its pictures: the game says what it needs, and starts again
     const shown = await page.$eval('#end', (end) => (end.offsetParent !== null || getComputedStyle(end).display !== 'none') && end.innerText);
     assert.match(shown, /TILTBLOX NEEDS 'EGA' NOT \(MCGA\) AND FILES\.\.\. TILTBLOX\.OV0 & TILTBLOX\.OV1/);
     assert.ok(await page.$eval('#again', (button) => button.offsetParent !== null), 'no way to start again');
+    await altEnter(page);  // full screen on the end screen as well
+    await waitForFullScreen(page, true);
 
     fs.copyFileSync(path.join(h.site, 'tiltblox.data'), path.join(copy, 'tiltblox.data'));
     await Promise.all([page.waitForNavigation(), page.click('#again')]);

@@ -109,13 +109,14 @@
   addEventListener('keydown', function (event) {
     startAudio();
     var usage = usages[event.code];
-    if (!usage || !ready || ended) return;
+    if (!usage || !ready) return;
     var mods = modsOf(event, usage);
     if (Module._tb_is_full_screen_toggle(usage, mods)) {
       event.preventDefault();
       if (!event.repeat) toggleFullScreen();
       return;
     }
+    if (ended) return;  // the end screen's keys are the browser's own (Enter starts again)
     var letter = letterOf(event);
     // Keys the game reads do nothing else; the browser's own shortcuts stay its own.
     if (Module._tb_gives_key(usage, letter, mods) && !(mods & (modCtrl | modAlt | modGui)) &&
