@@ -80,6 +80,7 @@ test('a game saved at the level end survives a reload and is offered on the titl
   await h.waitForWant(page, 'oneOf', 'LDE');
   assert.strictEqual(await h.waitForPicture(page, offer.rgb, { timeout: 2000 }), 0, 'no offer of the saved game');
   await h.playToNextLevelPrompt(page, prompt);
+  const before = await h.readsSoFar(page);
   await page.keyboard.press('KeyS');
   await page.waitForFunction(() => {
     try {
@@ -88,7 +89,8 @@ test('a game saved at the level end survives a reload and is offered on the titl
       return false;
     }
   }, { timeout: 5000 });
-  await h.waitForWant(page, 'anyKey');  // back at the prompt once the save is shown
+  // Back at the prompt once the save is shown and kept: the read of S, then the prompt again.
+  await h.waitForWant(page, 'anyKey', undefined, 20000, before + 1);
 
   await page.reload();
   await h.waitForWant(page, 'oneOf', 'LDE');

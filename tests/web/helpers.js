@@ -58,10 +58,17 @@ async function openPage(browser, options = {}) {
   return { context, page, errors };
 }
 
-async function waitForWant(page, want, keys, timeout = 20000) {
+// How many times what the game reads has changed so far; with `after`, waitForWant waits for
+// a read that came later than that (the same prompt again after a key was handled).
+async function readsSoFar(page) {
+  return page.evaluate(() => Number(document.body.dataset.reads || 0));
+}
+
+async function waitForWant(page, want, keys, timeout = 20000, after = -1) {
   try {
-    await page.waitForFunction((w, k) => document.body.dataset.want === w &&
-      (k === undefined || document.body.dataset.keys === k), { timeout, polling: 10 }, want, keys);
+    await page.waitForFunction((w, k, a) => document.body.dataset.want === w &&
+      (k === undefined || document.body.dataset.keys === k) && Number(document.body.dataset.reads || 0) > a,
+    { timeout, polling: 10 }, want, keys, after);
   } catch (error) {
     const now = await page.evaluate(() => `${document.body.dataset.want} "${document.body.dataset.keys}"`);
     throw new Error(`waited for the game to read ${want}${keys === undefined ? '' : ` "${keys}"`}; it reads ${now}`);
@@ -224,5 +231,5 @@ async function playToNextLevelPrompt(page, prompt) {
   await waitForWant(page, 'anyKey');
 }
 
-module.exports = { serve, launch, useBrowser, openPage, waitForWant, runSim, readPng, waitForPicture,
+module.exports = { serve, launch, useBrowser, openPage, readsSoFar, waitForWant, runSim, readPng, waitForPicture,
   differingRect, earlierGame, seedSavedGame, playToNextLevelPrompt, site };

@@ -205,6 +205,7 @@
     // What the game reads, for the page's tests as much as for the buttons.
     document.body.dataset.want = wantNames[want] || 'none';
     document.body.dataset.keys = keys;
+    document.body.dataset.reads = String(Number(document.body.dataset.reads || 0) + 1);
     if (want === 0 || (want === lastWant && keys === lastKeys)) return;
     lastWant = want;
     lastKeys = keys;
