@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "persist_testkit.h"
-#include "platform/sdl/settings.h"
+#include "desktop/settings.h"
 
 namespace tiltblox {
 namespace {

@@ -14,6 +14,7 @@
 #include "platform/backend.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
+#include "desktop/overlay.h"
 #include "platform/sdl/sdlinternal.h"
 
 namespace tiltblox {

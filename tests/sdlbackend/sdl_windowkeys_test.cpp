@@ -18,8 +18,10 @@
 #include "platform/backend.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
+#include "desktop/overlay.h"
+#include "desktop/screenshot.h"
 #include "platform/sdl/sdlinternal.h"
-#include "platform/sdl/settings.h"
+#include "desktop/settings.h"
 #include "pngcheck.h"
 
 namespace tiltblox {

@@ -13,8 +13,10 @@
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
 #include "platform/sdl/keymap.h"
+#include "desktop/overlay.h"
+#include "desktop/screenshot.h"
 #include "platform/sdl/sdlinternal.h"
-#include "platform/sdl/settings.h"
+#include "desktop/settings.h"
 #include "platform/shared/pitclock.h"
 
 namespace tiltblox::sdl {

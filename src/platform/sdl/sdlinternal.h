@@ -1,5 +1,5 @@
 // sdlinternal.h - what the SDL back end's own files share: window, sound device, text screen,
-// controllers, the typematic and what the window shows over the picture.
+// controllers and the typematic.
 #pragma once
 
 #include <SDL.h>
@@ -82,29 +82,5 @@ int controllerCount();
 // over the picture; -1 otherwise.
 int controllerPickedCharacter();
 void controllersClose();
-
-// ---------------------------------------------------------------- overlay.cpp
-
-// What the window shows over the picture, never on the pages: the key help card, the volume
-// level, a short notice, and the controller's initials choice. Drawn in EGA colours into the
-// window's copy of the picture, so that it is scaled like the picture.
-void overlayShowCard(bool shown);
-bool overlayCardShown();
-void overlayShowLevel(int volume);            // for a moment
-void overlayShowNotice(const std::string& text);  // for a moment
-// The picture with whatever is over it now, in `out` (640 x 350); returns `picture` itself
-// when nothing is over it.
-const uint8_t* overlayCompose(const uint8_t* picture, std::vector<uint8_t>& out);
-bool overlayChanged();          // the next frame would look different from the last composed
-uint64_t overlayNextChangeMs();  // SDL_GetTicks64() when something goes away; UINT64_MAX: none
-
-// ---------------------------------------------------------------- screenshot.cpp
-
-// The shown page as a 640 x 350 PNG and the window's picture at its size, into the player's
-// pictures folder, named by the date and time; the notice says where.
-void takeScreenshots();
-// The folder they go to: $XDG_PICTURES_DIR, the pictures folder of the player's user-dirs,
-// else the home folder.
-std::string picturesFolder();
 
 }  // namespace tiltblox::sdl

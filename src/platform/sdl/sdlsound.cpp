@@ -9,7 +9,7 @@
 #include "platform/backend.h"
 #include "platform/platform_internal.h"
 #include "platform/sdl/sdlinternal.h"
-#include "platform/sdl/settings.h"
+#include "desktop/settings.h"
 #include "platform/shared/speaker.h"
 
 namespace tiltblox::sdl {

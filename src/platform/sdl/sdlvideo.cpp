@@ -9,8 +9,9 @@
 #include "platform/backend.h"
 #include "platform/platform.h"
 #include "platform/shared/scaling.h"
+#include "desktop/overlay.h"
 #include "platform/sdl/sdlinternal.h"
-#include "platform/sdl/settings.h"
+#include "desktop/settings.h"
 
 namespace tiltblox::sdl {
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "desktop/overlay.h"
 #include "platform/sdl/sdlinternal.h"
 
 namespace tiltblox::sdl {

@@ -1,6 +1,6 @@
 // settings.cpp - the desktop settings file: read at start, laid under the command line,
 // rewritten only when the player changes something in the game.
-#include "platform/sdl/settings.h"
+#include "desktop/settings.h"
 
 #include <atomic>
 #include <cctype>

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "desktop/overlay.h"
+#include "desktop/screenshot.h"
 #include "platform/sdl/sdlinternal.h"
 #include "platform/shared/png.h"
 

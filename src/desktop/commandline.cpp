@@ -1,5 +1,5 @@
-// options.cpp - the desktop game's command line, read before the game starts.
-#include "platform/sdl/options.h"
+// commandline.cpp - the desktop game's command line, read before the game starts.
+#include "desktop/commandline.h"
 
 #include <unistd.h>
 

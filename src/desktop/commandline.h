@@ -1,10 +1,10 @@
-// options.h - the desktop game's command line: window, scaling, volume and the game's folder
+// commandline.h - the desktop game's command line: window, scaling, volume and the game's folder
 // for one run, and the help and version texts.
 #pragma once
 
 #include <string>
 
-#include "platform/sdl/settings.h"
+#include "desktop/settings.h"
 
 namespace tiltblox::sdl {
 
