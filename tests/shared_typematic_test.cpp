@@ -1,4 +1,4 @@
-// pckeys_test.cpp - the PC key codes by key place and letter, and the typematic repeat of a held key.
+// shared_typematic_test.cpp - the typematic repeat of a held key: its delay, its rate and what stops it.
 #include <gtest/gtest.h>
 
 #include "platform/headless/headless.h"

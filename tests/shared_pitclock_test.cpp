@@ -1,4 +1,4 @@
-// pitclock_test.cpp - the PC timer count from a performance counter, exact over long runs.
+// shared_pitclock_test.cpp - the PC timer count from a performance counter, exact over long runs.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -20,7 +20,7 @@ uint64_t exactCounts(uint64_t elapsed, uint64_t frequency) {
 constexpr uint64_t frequencies[] = {1000000000ull, 10000000ull, 3579545ull, 2400000000ull,
                                     backend::pitHz};
 
-TEST(SdlClockTest, CountsAreExactForShortAndLongElapsedTimes) {
+TEST(PitClockTest, CountsAreExactForShortAndLongElapsedTimes) {
     for (uint64_t frequency : frequencies) {
         const uint64_t day = frequency * 86400;
         const uint64_t elapsedValues[] = {0, 1, frequency - 1, frequency, frequency + 1, day + 12345,
@@ -31,7 +31,7 @@ TEST(SdlClockTest, CountsAreExactForShortAndLongElapsedTimes) {
     }
 }
 
-TEST(SdlClockTest, WholeHoursGiveWholeHoursOfTicksWithoutDrift) {
+TEST(PitClockTest, WholeHoursGiveWholeHoursOfTicksWithoutDrift) {
     for (uint64_t frequency : frequencies) {
         for (uint64_t hours : {1ull, 10ull, 1000ull}) {
             const uint64_t counts = pitCountsFromCounter(frequency * 3600 * hours, frequency);
@@ -40,7 +40,7 @@ TEST(SdlClockTest, WholeHoursGiveWholeHoursOfTicksWithoutDrift) {
     }
 }
 
-TEST(SdlClockTest, CountsNeverGoBackAsTheCounterAdvances) {
+TEST(PitClockTest, CountsNeverGoBackAsTheCounterAdvances) {
     const uint64_t frequency = 3579545;
     uint64_t previous = 0;
     for (uint64_t elapsed = frequency * 7200; elapsed < frequency * 7200 + 20000; elapsed += 7) {

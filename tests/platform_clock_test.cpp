@@ -1,4 +1,4 @@
-// platform_random_test.cpp - the random generator, its seeding and the time of day.
+// platform_clock_test.cpp - the random generator, its seeding and the time of day.
 #include <gtest/gtest.h>
 
 #include "platform/headless/headless.h"

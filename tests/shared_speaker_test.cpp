@@ -1,4 +1,4 @@
-// speaker_test.cpp - the speaker voice: pitch, level, fades, band limit and the bell.
+// shared_speaker_test.cpp - the speaker voice: pitch, level, fades, band limit and the bell.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -91,7 +91,7 @@ double aliasShare(int frequency) {
     return (total - harmonic) / total;
 }
 
-TEST(SdlSpeakerTest, TonesSoundAtTheirPitchAndAComfortableLevel) {
+TEST(SpeakerVoiceTest, TonesSoundAtTheirPitchAndAComfortableLevel) {
     for (int frequency : {37, 65, 131, 440, 1000, 2500, 4000, 7902}) {
         const std::vector<float> s = tone(frequency, rate);
         EXPECT_NEAR(measuredFrequency(s, 1000, s.size()), frequency, frequency * 0.002) << frequency;
@@ -103,13 +103,13 @@ TEST(SdlSpeakerTest, TonesSoundAtTheirPitchAndAComfortableLevel) {
     }
 }
 
-TEST(SdlSpeakerTest, HighTonesDoNotAlias) {
+TEST(SpeakerVoiceTest, HighTonesDoNotAlias) {
     // A plain square wave of these pitches puts 0.7 to 10 per cent of its power onto
     // frequencies that are not its harmonics.
     for (int frequency : {440, 999, 1397, 3137, 7902}) EXPECT_LT(aliasShare(frequency), 0.001) << frequency;
 }
 
-TEST(SdlSpeakerTest, TonesFadeInAndOutWithoutClicksAndSilenceIsQuiet) {
+TEST(SpeakerVoiceTest, TonesFadeInAndOutWithoutClicksAndSilenceIsQuiet) {
     SpeakerVoice voice;
     voice.sampleRate = rate;
     // 21 units of tone and 3 of silence, the shape of a short note, then 40 units of silence.
@@ -129,7 +129,7 @@ TEST(SdlSpeakerTest, TonesFadeInAndOutWithoutClicksAndSilenceIsQuiet) {
     EXPECT_EQ(peak(none, 0, none.size()), 0.0f);
 }
 
-TEST(SdlSpeakerTest, BufferBoundariesLeaveNoTrace) {
+TEST(SpeakerVoiceTest, BufferBoundariesLeaveNoTrace) {
     const std::vector<SoundSpan> spans = {{SoundKind::tone, 330, 50}, {SoundKind::silence, 0, 6},
                                           {SoundKind::tone, 262, 50}, {SoundKind::silence, 0, 14}};
     const int samples = static_cast<int>(120 * rate / soundUnitsPerSecond);
@@ -160,7 +160,7 @@ TEST(SdlSpeakerTest, BufferBoundariesLeaveNoTrace) {
     for (size_t i = 0; i < once.size(); ++i) ASSERT_NEAR(joined[i], once[i], 1e-5f) << i;
 }
 
-TEST(SdlSpeakerTest, TheBellIsASofterToneNear800Hz) {
+TEST(SpeakerVoiceTest, TheBellIsASofterToneNear800Hz) {
     SpeakerVoice voice;
     voice.sampleRate = rate;
     const int samples = static_cast<int>(100 * rate / soundUnitsPerSecond);

@@ -1,4 +1,4 @@
-// scaling_test.cpp - the page sharp-scaled into the picture shown, and the search for changed rows.
+// shared_scaling_test.cpp - the page sharp-scaled into the picture shown, and the search for changed rows.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -42,7 +42,7 @@ const uint32_t* argb() {
 
 int channel(uint32_t pixel, int shift) { return static_cast<int>((pixel >> shift) & 0xFF); }
 
-TEST(SdlPresentTest, ChangedRowsSpanTheFirstToTheLastDifference) {
+TEST(ScalingTest, ChangedRowsSpanTheFirstToTheLastDifference) {
     std::vector<uint8_t> before(pagePixelCount, 1), now(pagePixelCount, 1);
     int first = -1, last = -1;
     EXPECT_FALSE(changedRows(now.data(), before.data(), screenHeight, first, last));
@@ -60,7 +60,7 @@ TEST(SdlPresentTest, ChangedRowsSpanTheFirstToTheLastDifference) {
     EXPECT_EQ(last, screenHeight - 1);
 }
 
-TEST(SdlPresentTest, PaletteIsOpaqueArgb) {
+TEST(ScalingTest, PaletteIsOpaqueArgb) {
     const uint32_t* palette = argb();
     EXPECT_EQ(palette[0], 0xFF000000u);
     EXPECT_EQ(palette[9], 0xFF5555FFu);
@@ -68,7 +68,7 @@ TEST(SdlPresentTest, PaletteIsOpaqueArgb) {
 }
 
 // A whole multiple of the page in both directions is plain pixel doubling.
-TEST(SdlPresentTest, WholeMultiplesAreNearestPixel) {
+TEST(ScalingTest, WholeMultiplesAreNearestPixel) {
     const std::vector<uint8_t> page = randomPage(1);
     for (Size size : {Size{640, 350}, Size{1280, 700}, Size{1920, 1050}, Size{640, 1050}, Size{2560, 700}}) {
         PageScaling scaling;
@@ -101,7 +101,7 @@ void filterTaps(int i, int count, int pageSize, int& first, int& second, double&
 // The picture is what a smooth reduction of the page enlarged by whole pixels shows: within
 // a step of rounding at blend edges, and the exact palette colour wherever the filter meets
 // one page pixel only.
-TEST(SdlPresentTest, ScaledPictureIsTheSmoothReductionOfTheEnlargedPage) {
+TEST(ScalingTest, ScaledPictureIsTheSmoothReductionOfTheEnlargedPage) {
     const std::vector<uint8_t> page = randomPage(2);
     for (Size size : sizes) {
         PageScaling scaling;
@@ -146,7 +146,7 @@ TEST(SdlPresentTest, ScaledPictureIsTheSmoothReductionOfTheEnlargedPage) {
 
 // Crisp at any size: across an edge between two page pixels the picture steps through at
 // most one blended pixel, and a wide area of one colour keeps that exact colour.
-TEST(SdlPresentTest, EdgesBlendOverOnePixelAtMost) {
+TEST(ScalingTest, EdgesBlendOverOnePixelAtMost) {
     std::vector<uint8_t> page(pagePixelCount, 1);
     for (int y = 100; y < 200; ++y)
         for (int x = 200; x < 400; ++x) page[y * screenWidth + x] = 14;
@@ -176,7 +176,7 @@ TEST(SdlPresentTest, EdgesBlendOverOnePixelAtMost) {
 
 // A frame scales only the window rows that show changed page rows; the picture is then the
 // same as when every row is scaled afresh.
-TEST(SdlPresentTest, ScalingChangedRowsOnlyGivesTheWholePicture) {
+TEST(ScalingTest, ScalingChangedRowsOnlyGivesTheWholePicture) {
     struct Change {
         int x1, y1, x2, y2;
     };
@@ -208,7 +208,7 @@ TEST(SdlPresentTest, ScalingChangedRowsOnlyGivesTheWholePicture) {
 
 // The tables follow the window: planned again for a new size, the picture is as if planned
 // for that size alone, and rows land `pitch` pixels apart in a wider texture.
-TEST(SdlPresentTest, PlanningAgainAndAWiderPitchGiveTheSamePicture) {
+TEST(ScalingTest, PlanningAgainAndAWiderPitchGiveTheSamePicture) {
     const std::vector<uint8_t> page = randomPage(4);
     PageScaling reused;
     planScaling(reused, 1440, 1080, argb());
