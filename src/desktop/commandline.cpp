@@ -1,14 +1,10 @@
 // commandline.cpp - the desktop game's command line, read before the game starts.
 #include "desktop/commandline.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <system_error>
+
+#include "platform/os/os.h"
 
 #ifndef TILTBLOX_VERSION
 #define TILTBLOX_VERSION "1.0"
@@ -133,13 +129,11 @@ void takeCommandLine(int argc, const char* const* argv) {
     case CommandLine::Action::play:
         break;
     }
-    if (!line.dataDir.empty()) {
-        std::error_code error;
-        std::filesystem::create_directories(line.dataDir, error);
-        if (::chdir(line.dataDir.c_str()) != 0) {
-            const std::string why = error ? error.message() : std::strerror(errno);
-            std::fprintf(stderr, "tiltblox: cannot keep the game in the folder %s: %s\n", line.dataDir.c_str(),
-                         why.c_str());
+    const std::string folder = line.dataDir.empty() ? os::defaultDataFolder() : line.dataDir;
+    if (!folder.empty()) {
+        std::string why;
+        if (!os::makeFolders(folder, why) || !os::changeFolder(folder, why)) {
+            std::fprintf(stderr, "tiltblox: cannot keep the game in the folder %s: %s\n", folder.c_str(), why.c_str());
             std::exit(1);
         }
     }

@@ -8,10 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <sstream>
-#include <system_error>
 
+#include "platform/os/os.h"
 #include "platform/platform.h"
 
 namespace tiltblox::sdl {
@@ -151,9 +150,8 @@ std::atomic<int> volumeNow{100};
 void writeRemembered() {
     if (store.path.empty()) return;
     const std::string text = settingsText(store.text, store.remembered);
-    const std::filesystem::path folder = std::filesystem::path(store.path).parent_path();
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
+    std::string folderWhy;
+    const bool folderMade = os::makeFolders(os::folderOf(store.path), folderWhy);
     if (writeFileSafely(store.path, text)) {
         store.text = text;
         store.windowPending = false;
@@ -162,7 +160,7 @@ void writeRemembered() {
     const int cause = errno;
     if (store.writeFailed) return;
     store.writeFailed = true;
-    const char* why = error ? "cannot make its folder" : (cause != 0 ? std::strerror(cause) : "failed");
+    const char* why = !folderMade ? "cannot make its folder" : (cause != 0 ? std::strerror(cause) : "failed");
     std::fprintf(stderr, "tiltblox: cannot write the settings to %s (%s); they last until the game ends\n",
                  store.path.c_str(), why);
 }
@@ -263,18 +261,15 @@ std::string settingsText(const std::string& previous, const Settings& settings) 
 }
 
 std::string settingsPath() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config && config[0] == '/') return std::string(config) + "/tiltblox/settings";
-    const char* home = std::getenv("HOME");
-    if (home && home[0] == '/') return std::string(home) + "/.config/tiltblox/settings";
-    return "";
+    const std::string folder = os::settingsFolder();
+    return folder.empty() ? folder : folder + "/settings";
 }
 
 void loadSettings(const SettingsOverride& commandLine) {
     store = Store{};
     store.path = settingsPath();
     std::string text;
-    if (!store.path.empty() && std::filesystem::exists(store.path)) {
+    if (!store.path.empty() && os::kindOf(store.path) != os::Kind::nothing) {
         if (readFileLimited(store.path, text, settingsFileLimit)) {
             std::vector<std::string> complaints;
             store.remembered = parseSettings(text, complaints);

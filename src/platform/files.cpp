@@ -1,18 +1,11 @@
 // files.cpp - the small data files beside the program: the one safe opening for every read,
 // existence, safe rewrite under locks, and field reading.
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <dirent.h>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 
 #include "platform/backend.h"
+#include "platform/os/os.h"
 #include "platform/platform.h"
 
 namespace tiltblox {
@@ -20,106 +13,31 @@ namespace tiltblox {
 namespace {
 
 constexpr size_t fileNameLimit = 79;
-constexpr int longestLinkChain = 40;
-
-// Closes a descriptor, retrying only where the kernel asks for it.
-bool closeDescriptor(int fd) { return ::close(fd) == 0 || errno == EINTR; }
-
-bool writeAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (written == 0) return false;
-        data += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
-bool syncDescriptor(int fd) {
-    int result;
-    while ((result = ::fsync(fd)) != 0 && errno == EINTR) {
-    }
-    return result == 0;
-}
-
-void takeLock(int fd) {
-    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-    }
-}
-
-std::string folderOf(const std::string& name) {
-    const size_t slash = name.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return name.substr(0, slash);
-}
-
-std::string baseNameOf(const std::string& name) {
-    const size_t slash = name.find_last_of('/');
-    return slash == std::string::npos ? name : name.substr(slash + 1);
-}
-
-// The file a name stands for: the name itself, or where its chain of links ends (which
-// need not exist yet). False for a chain that loops or runs too long.
-bool followLinks(const std::string& name, std::string& target) {
-    target = name;
-    for (int hop = 0; hop < longestLinkChain; ++hop) {
-        struct stat info {};
-        if (::lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return true;
-        std::string link(static_cast<size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
-        const ssize_t length = ::readlink(target.c_str(), link.data(), link.size());
-        if (length < 0 || static_cast<size_t>(length) >= link.size()) return false;
-        link.resize(static_cast<size_t>(length));
-        const size_t slash = target.find_last_of('/');
-        target = link.front() == '/' || slash == std::string::npos ? link : target.substr(0, slash + 1) + link;
-    }
-    return false;
-}
 
 // The one opening for every read of the game's files: only a regular file counts, and the
 // opening never waits (a FIFO, a device, a socket or a folder at the name is none of the
 // game's files and is never opened as one).
-int openForReading(const std::string& name, FileState& state) {
+os::FileHandle openForReading(const std::string& name, FileState& state) {
     state = FileState::unusable;
     if (name.empty()) {
         state = FileState::missing;
-        return -1;
+        return os::noFile;
     }
-    struct stat info {};
-    if (::stat(name.c_str(), &info) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR) state = FileState::missing;
-        return -1;
-    }
-    if (!S_ISREG(info.st_mode)) return -1;
-    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) state = FileState::missing;
-        return -1;
-    }
-    // The name may have changed hands between the two looks: the descriptor decides.
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
-    state = FileState::readable;
-    return fd;
+    bool gone = false;
+    const os::FileHandle file = os::openRegularForReading(name, gone);
+    if (gone) state = FileState::missing;
+    if (file != os::noFile) state = FileState::readable;
+    return file;
 }
 
 // Reads up to `limit` bytes; false on a read error.
-bool readUpTo(int fd, std::string& data, size_t limit) {
+bool readUpTo(os::FileHandle file, std::string& data, size_t limit) {
     data.clear();
     char chunk[4096];
     while (data.size() < limit) {
         const size_t want = std::min(sizeof chunk, limit - data.size());
-        const ssize_t got = ::read(fd, chunk, want);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return false;  // a regular file never asks to wait; anything else is a failed read
-        }
+        const long got = os::readSome(file, chunk, want);
+        if (got < 0) return false;
         if (got == 0) break;
         data.append(chunk, static_cast<size_t>(got));
     }
@@ -141,15 +59,15 @@ bool temporaryName(const std::string& entryName, const std::string& prefix) {
 
 FileState fileState(const std::string& name) {
     FileState state;
-    const int fd = openForReading(name.substr(0, fileNameLimit), state);
-    if (fd >= 0) ::close(fd);
+    const os::FileHandle file = openForReading(name.substr(0, fileNameLimit), state);
+    if (file != os::noFile) os::closeFile(file);
     return state;
 }
 
 bool fileExists(const std::string& name) { return fileState(name) == FileState::readable; }
 
 void deleteFile(const std::string& name) {
-    if (std::remove(name.c_str()) == 0) backend::keepFiles();
+    if (os::removeFile(name)) backend::keepFiles();
 }
 
 std::string fileNumber(double number) { return numberToText(number) + " "; }
@@ -159,104 +77,77 @@ bool writeFileSafely(const std::string& name, const std::string& content) {
     // Through a link the file it points to is replaced, in its own folder, so that files
     // kept elsewhere through links stay there.
     std::string target;
-    if (!followLinks(name, target)) return false;
-    struct stat old {};
-    const bool replacing = ::stat(target.c_str(), &old) == 0;
-    if (replacing && !S_ISREG(old.st_mode)) return false;  // not one of the game's files: left alone
+    if (!os::followLinks(name, target)) return false;
+    const os::Kind kind = os::kindOf(target);
+    const bool replacing = kind == os::Kind::regularFile;
+    if (kind == os::Kind::other) return false;  // not one of the game's files: left alone
 
-    // A fresh name beside the target; O_EXCL makes sure it is ours alone, and the lock held
-    // until the rename tells another copy's start-up that the write is alive.
+    // A fresh name beside the target, ours alone, locked until the rename so that another
+    // copy's start-up knows the write is alive.
     static unsigned counter = 0;
     std::string tempName;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        tempName = target + ".tmp" + std::to_string(::getpid()) + "." + std::to_string(++counter);
-        fd = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            if (errno != EEXIST) return false;
-            continue;
-        }
-        takeLock(fd);
-        struct stat info {};
-        if (::fstat(fd, &info) != 0 || info.st_nlink == 0) {  // cleared away before the lock was ours
-            ::close(fd);
-            fd = -1;
-        }
+    os::FileHandle file = os::noFile;
+    for (int attempt = 0; attempt < 100 && file == os::noFile; ++attempt) {
+        tempName = target + ".tmp" + std::to_string(os::processNumber()) + "." + std::to_string(++counter);
+        bool exists = false;
+        file = os::createExclusive(tempName, exists);
+        if (file == os::noFile && !exists) return false;
     }
-    if (fd < 0) return false;
-    const int lock = ::dup(fd);  // keeps the lock over the close below
+    if (file == os::noFile) return false;
 
-    bool ok = lock >= 0;
-    if (ok && replacing) {
-        // The rewrite keeps the owner where it may and the permissions always.
-        [[maybe_unused]] const int owned = ::fchown(fd, old.st_uid, old.st_gid);
-        ok = ::fchmod(fd, old.st_mode & 0777) == 0;
-    }
-    if (ok) ok = writeAll(fd, content.data(), content.size());
-    if (ok) ok = syncDescriptor(fd);
-    if (!closeDescriptor(fd)) ok = false;
-    if (ok && std::rename(tempName.c_str(), target.c_str()) != 0) ok = false;
-    if (!ok) ::unlink(tempName.c_str());
-    if (lock >= 0) ::close(lock);
+    const os::FileHandle lock = os::keepLock(file);  // held over the close below
+
+    // The rewrite keeps the owner where it may and the permissions always; the content
+    // reaches the disk and the file is closed before it takes the name.
+    bool ok = lock != os::noFile;
+    if (ok && replacing) ok = os::copyPermissions(file, target);
+    if (ok) ok = os::writeAll(file, content.data(), content.size());
+    if (ok) ok = os::flushToDisk(file);
+    if (!os::closeFile(file)) ok = false;
+    if (ok && !os::replaceFile(tempName, target)) ok = false;
+    if (!ok) os::removeFile(tempName);
+    if (lock != os::noFile) os::closeFile(lock);
     if (!ok) return false;
 
-    // The new content is what the name holds now. Making the rename durable is done where the
-    // folder allows it; a folder that cannot be synced does not undo the write.
-    const int folderFd = ::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd >= 0) {
-        syncDescriptor(folderFd);
-        ::close(folderFd);
-    }
+    // The new content is what the name holds now; the rename is made durable where the
+    // folder allows it.
+    os::flushFolderOf(target);
     return backend::keepFiles();
 }
 
 void removeLeftoverTemporaries(const std::string& name) {
     std::string target;
-    if (!followLinks(name, target)) return;
-    const std::string folder = folderOf(target);
-    const std::string prefix = baseNameOf(target) + ".tmp";
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr) return;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string entryName = entry->d_name;
+    if (!os::followLinks(name, target)) return;
+    const std::string folder = os::folderOf(target);
+    const std::string prefix = os::baseNameOf(target) + ".tmp";
+    const bool bare = folder == "." && os::baseNameOf(target) == target;
+    for (const std::string& entryName : os::folderEntries(folder)) {
         if (!temporaryName(entryName, prefix)) continue;
-        const std::string path = (target.find('/') == std::string::npos ? std::string() : folder + "/") + entryName;
         // A temporary whose lock is held belongs to a write that is still going on, in another
         // copy of the game: only those nobody holds are leftovers.
-        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0) continue;
-        struct stat opened {};
-        struct stat named {};
-        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            ::lstat(path.c_str(), &named) == 0 && named.st_ino == opened.st_ino && named.st_dev == opened.st_dev) {
-            ::unlink(path.c_str());
-        }
-        ::close(fd);
+        os::removeIfUnlocked(bare ? entryName : folder + "/" + entryName);
     }
-    ::closedir(dir);
 }
 
 int lockForRewrite(const std::string& name) {
     std::string target;
-    if (!followLinks(name, target)) return -1;
-    const int fd = ::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return -1;
-    takeLock(fd);
-    return fd;
+    if (!os::followLinks(name, target)) return -1;
+    const os::FileHandle lock = os::lockForRewrite(target);
+    return lock == os::noFile ? -1 : static_cast<int>(lock);
 }
 
 void unlockRewrite(int lock) {
-    if (lock >= 0) ::close(lock);
+    if (lock >= 0) os::unlockRewrite(lock);
 }
 
 FileState readFileStart(const std::string& name, std::string& content, size_t maxBytes) {
     content.clear();
     FileState state;
-    const int fd = openForReading(name, state);
-    if (fd < 0) return state;
+    const os::FileHandle file = openForReading(name, state);
+    if (file == os::noFile) return state;
     std::string data;
-    const bool ok = readUpTo(fd, data, maxBytes);
-    ::close(fd);
+    const bool ok = readUpTo(file, data, maxBytes);
+    os::closeFile(file);
     content = std::move(data);  // on a failed read, what came before the failure
     return ok ? FileState::readable : FileState::unusable;
 }

@@ -1,12 +1,11 @@
 // sdlsound.cpp - the audio device that plays the sound queue through the speaker voice.
 #include <SDL.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
 
 #include "platform/backend.h"
+#include "platform/os/os.h"
 #include "platform/platform_internal.h"
 #include "platform/sdl/sdlinternal.h"
 #include "desktop/settings.h"
@@ -49,20 +48,8 @@ void SDLCALL fillAudio(void*, Uint8* stream, int length) {
 // Whatever the audio libraries say on stderr while a device is looked for (the sound
 // servers and ALSA name every card they miss) goes nowhere: the game says it in one line.
 struct QuietStderr {
-    QuietStderr() {
-        std::fflush(stderr);
-        saved = ::dup(2);
-        const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (saved >= 0 && nowhere >= 0) ::dup2(nowhere, 2);
-        if (nowhere >= 0) ::close(nowhere);
-    }
-    ~QuietStderr() {
-        std::fflush(stderr);
-        if (saved >= 0) {
-            ::dup2(saved, 2);
-            ::close(saved);
-        }
-    }
+    QuietStderr() : saved(os::quietStandardError()) {}
+    ~QuietStderr() { os::restoreStandardError(saved); }
     QuietStderr(const QuietStderr&) = delete;
     QuietStderr& operator=(const QuietStderr&) = delete;
     int saved = -1;

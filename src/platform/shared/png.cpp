@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/os/os.h"
+
 
 namespace tiltblox {
 
@@ -185,7 +187,7 @@ Bytes pngStart(int width, int height, uint8_t colourType) {
 bool finishPng(Bytes& png, const Bytes& raw, const std::string& path) {
     putChunk(png, "IDAT", zlibStream(raw));
     putChunk(png, "IEND", Bytes{});
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::FILE* file = os::openForWriting(path);
     if (file == nullptr) return false;
     bool ok = std::fwrite(png.data(), 1, png.size(), file) == png.size();
     ok = std::fclose(file) == 0 && ok;
