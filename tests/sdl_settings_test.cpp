@@ -1,6 +1,10 @@
 // sdl_settings_test.cpp - the desktop settings file: what it says, what is written back, and
 // a damaged file, a missing folder or one that cannot be written.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -11,6 +15,7 @@
 #include <vector>
 
 #include "persist_testkit.h"
+#include "special_files.h"
 #include "desktop/settings.h"
 
 namespace tiltblox {
@@ -174,12 +179,14 @@ class SettingsFileTest : public ::testing::Test {
         file = home / "config" / "tiltblox" / "settings";
     }
     void TearDown() override {
+        std::error_code ignored;
+        for (const fs::path& folder : {home / "config", home / "config" / "tiltblox"}) ::chmod(folder.c_str(), 0755);
         if (savedConfig.empty())
             ::unsetenv("XDG_CONFIG_HOME");
         else
             ::setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
         [[maybe_unused]] int back = ::chdir("/");
-        fs::remove_all(home);
+        fs::remove_all(home, ignored);
         sdl::loadSettings({});
     }
     void writeFile(const std::string& text) {
@@ -298,6 +305,256 @@ TEST_F(SettingsFileTest, AFolderThatCannotBeWrittenIsReportedOnceAndPlayGoesOn) 
             EXPECT_EQ(readWhole(file), "volume = 30\n");
         }
         readOnly.reset();
+    }
+}
+
+// ---------------------------------------------------------------- hostile settings files
+
+// What stands at a name, as far as a test can tell it was left alone: its kind and mode, and
+// for a plain file its size and the start of its bytes.
+std::string fingerprint(const fs::path& path) {
+    std::string what = specialtest::whatIsAt(path.string());
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+        what += " size " + std::to_string(info.st_size) + " inode " + std::to_string(info.st_ino);
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            char start[256];
+            const ssize_t got = ::read(fd, start, sizeof start);
+            if (got > 0) what += " bytes " + std::string(start, static_cast<size_t>(got));
+            ::close(fd);
+        }
+    }
+    return what;
+}
+
+struct UnreadableCase {
+    const char* what;
+    const char* reason;  // a part of the reason the game gives
+    // Makes the obstacle for a settings file at `file` (its folder exists); "" when done, else
+    // why the case cannot be made here.
+    std::function<std::string(const fs::path& file)> make;
+    bool asOrdinaryUser = false;  // permissions hold only for a user who is not root
+};
+
+std::string inFolderOf(const fs::path& file, specialtest::Kind kind) {
+    const fs::path old = fs::current_path();
+    fs::current_path(file.parent_path());
+    const std::string why = specialtest::makeSpecial(kind, file.filename().string(), "volume = 20\n");
+    fs::current_path(old);
+    return why;
+}
+
+std::string plainFile(const fs::path& file, const std::string& text) {
+    std::ofstream(file, std::ios::binary) << text;
+    return fs::exists(file) ? "" : "cannot write the file";
+}
+
+// A settings file that is there but cannot be read, whatever it is: the game says in one
+// line what stands there and plays with the defaults; the player's changes then last for
+// the run and the thing at the name is never written over.
+TEST_F(SettingsFileTest, WhatCannotBeReadIsNamedAndNeverWritten) {
+    using specialtest::Kind;
+    const std::string notes = "# my notes\nvolume = 20\nscale = integer\n";
+    const UnreadableCase cases[] = {
+        {"a link loop", "symbolic links", [](const fs::path& f) { return inFolderOf(f, Kind::linkLoop); }},
+        {"a FIFO", "a FIFO", [](const fs::path& f) { return inFolderOf(f, Kind::fifo); }},
+        {"a link to a FIFO", "a FIFO", [](const fs::path& f) { return inFolderOf(f, Kind::linkToFifo); }},
+        {"a folder", "a folder", [](const fs::path& f) { return inFolderOf(f, Kind::folder); }},
+        {"a socket", "a socket", [](const fs::path& f) { return inFolderOf(f, Kind::socket); }},
+        {"a device", "a device",
+         [](const fs::path& f) {
+             if (::geteuid() != 0) return std::string("making a device needs root");
+             return ::mknod(f.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0 ? std::string() : std::string("mknod failed");
+         }},
+        {"a file over 64 KiB", "larger than",
+         [&](const fs::path& f) { return plainFile(f, notes + std::string(85000, '#') + "\n"); }},
+        {"an 8 GiB sparse file", "larger than",
+         [&](const fs::path& f) {
+             const std::string why = plainFile(f, notes);
+             return why.empty() && ::truncate(f.c_str(), 8LL << 30) != 0 ? "cannot make a sparse file" : why;
+         }},
+        {"a file nobody may read", "Permission denied",
+         [&](const fs::path& f) {
+             const std::string why = plainFile(f, notes);
+             return why.empty() && ::chmod(f.c_str(), 0) != 0 ? "no chmod" : why;
+         },
+         true},
+        {"a folder that cannot be searched", "Permission denied",
+         [&](const fs::path& f) {
+             const std::string why = plainFile(f, notes);
+             return why.empty() && ::chmod(f.parent_path().c_str(), 0) != 0 ? "no chmod" : why;
+         },
+         true},
+    };
+    for (const UnreadableCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(home / "config");
+        fs::create_directories(file.parent_path());
+        ::chmod((home / "config").c_str(), 0777);
+        ::chmod(file.parent_path().c_str(), 0777);  // anyone may write there: only the game's care keeps it
+        const std::string why = c.make(file);
+        if (!why.empty()) {
+            std::cout << "skipped " << c.what << ": " << why << "\n";
+            continue;
+        }
+        ::chmod(home.c_str(), 0777);
+        const std::string before = fingerprint(file);
+        const std::string fault = specialtest::inGuardedChild(home.string(), [&]() -> std::string {
+            if (c.asOrdinaryUser && ::geteuid() == 0) return "still root";
+            const std::string said = load();
+            std::string problems;
+            if (std::count(said.begin(), said.end(), '\n') != 1 || said.find("cannot read the settings") == std::string::npos ||
+                said.find(c.reason) == std::string::npos || said.find("playing with the defaults") == std::string::npos)
+                problems += "the start said: " + said + "\n";
+            if (!same(sdl::activeSettings(), Settings{})) problems += "not the defaults: " + describe(sdl::activeSettings()) + "\n";
+            ::testing::internal::CaptureStderr();
+            sdl::changeVolume(55);
+            sdl::changeFullScreen(true);
+            sdl::changeScaleMode(ScaleMode::square);
+            sdl::changeWindowSize(800, 600);
+            sdl::writeChangedSettings();
+            const std::string changes = ::testing::internal::GetCapturedStderr();
+            if (std::count(changes.begin(), changes.end(), '\n') != 1 || changes.find("cannot write the settings") == std::string::npos)
+                problems += "the changes said: " + changes + "\n";
+            if (sdl::activeVolume() != 55 || !sdl::activeSettings().fullScreen) problems += "the changes did not hold\n";
+            return problems;
+        });
+        ::chmod(file.parent_path().c_str(), 0777);
+        EXPECT_EQ(fault, "");
+        EXPECT_EQ(fingerprint(file), before) << "the thing at the settings name was written over";
+    }
+}
+
+// An XDG_CONFIG_HOME too long for a file name: said once, and the game plays.
+TEST_F(SettingsFileTest, AConfigFolderNameTooLongForTheSystemIsSaidAndPlayGoesOn) {
+    for (size_t length : {size_t{4097}, size_t{70000}}) {
+        SCOPED_TRACE(length);
+        std::string config = home.string() + "/";
+        while (config.size() < length) config += "a/";
+        ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        const std::string fault = specialtest::inGuardedChild(home.string(), [&]() -> std::string {
+            const std::string said = load();
+            if (said.find("cannot read the settings") == std::string::npos || said.find("File name too long") == std::string::npos ||
+                std::count(said.begin(), said.end(), '\n') != 1 || said.size() > 400)
+                return "the start said: " + said.substr(0, 400);
+            sdl::changeVolume(30);
+            return sdl::activeVolume() == 30 ? "" : "the volume did not change";
+        });
+        EXPECT_EQ(fault, "");
+    }
+}
+
+// Two copies of the game at once, each changing its own setting: neither writes back the
+// other's old value, and the player's own lines stay.
+TEST_F(SettingsFileTest, TwoCopiesKeepEachOthersChanges) {
+    writeFile("# my notes\nvolume = 80\ncolour = red\nscale = integer\n");
+    EXPECT_NE(load(), "");  // the unknown line is reported
+    ::chmod(home.c_str(), 0777);
+    fs::permissions(file.parent_path(), fs::perms::all);
+    fs::permissions(file, fs::perms::all);
+    // The other copy, started after this one, turns the volume down.
+    const std::string fault = specialtest::inGuardedChild(home.string(), [&]() -> std::string {
+        load();
+        ::testing::internal::CaptureStderr();
+        sdl::changeVolume(20);
+        return ::testing::internal::GetCapturedStderr();
+    });
+    ASSERT_EQ(fault, "");
+    ::testing::internal::CaptureStderr();
+    sdl::changeFullScreen(true);
+    ::testing::internal::GetCapturedStderr();
+    const std::string text = readWhole(file);
+    std::vector<std::string> complaints;
+    const Settings written = sdl::parseSettings(text, complaints);
+    EXPECT_EQ(written.volume, 20) << text;
+    EXPECT_TRUE(written.fullScreen) << text;
+    EXPECT_EQ(written.scale, ScaleMode::integer) << text;
+    EXPECT_EQ(text.find("# my notes\nvolume = 20\ncolour = red\nscale = integer\n"), 0u) << text;
+    EXPECT_EQ(sdl::activeVolume(), 80) << "this run keeps the volume it has";
+
+    // Many changes from both at the same time: the last of each copy's is what stays.
+    constexpr int rounds = 150;
+    std::fflush(nullptr);
+    const pid_t other = ::fork();
+    if (other == 0) {
+        for (int i = 0; i <= rounds; ++i) sdl::changeScaleMode(i % 2 ? ScaleMode::square : ScaleMode::sharp);
+        ::_exit(0);
+    }
+    for (int i = 0; i <= rounds; ++i) sdl::changeVolume(i % 100);
+    int status = 0;
+    ::waitpid(other, &status, 0);
+    const Settings last = sdl::parseSettings(readWhole(file), complaints);
+    EXPECT_EQ(last.volume, rounds % 100) << readWhole(file);
+    EXPECT_EQ(last.scale, rounds % 2 ? ScaleMode::square : ScaleMode::sharp) << readWhole(file);
+}
+
+// A write cut short by a kill leaves its temporary behind: the next start clears it away,
+// unless another copy's write still holds it, and leaves the player's own files alone.
+TEST_F(SettingsFileTest, LeftoverTemporariesAreClearedAtStart) {
+    writeFile("volume = 40\n");
+    const fs::path folder = file.parent_path();
+    for (const char* name : {"settings.tmp4242.1", "settings.tmp77.12", "settings.tmp999.3", "settings.tmp-mine", "settings.old"})
+        std::ofstream(folder / name) << "volume = 1\n";
+    // A write still going on in another copy holds its temporary's lock.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    std::fflush(nullptr);
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        const int fd = ::open((folder / "settings.tmp999.3").c_str(), O_RDONLY);
+        ::flock(fd, LOCK_EX);
+        [[maybe_unused]] ssize_t said = ::write(ready[1], "x", 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char byte;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    EXPECT_EQ(load(), "");
+    ::kill(writer, SIGKILL);
+    ::waitpid(writer, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    EXPECT_FALSE(fs::exists(folder / "settings.tmp4242.1"));
+    EXPECT_FALSE(fs::exists(folder / "settings.tmp77.12"));
+    EXPECT_TRUE(fs::exists(folder / "settings.tmp999.3")) << "a live write's temporary was taken";
+    EXPECT_TRUE(fs::exists(folder / "settings.tmp-mine"));
+    EXPECT_TRUE(fs::exists(folder / "settings.old"));
+    EXPECT_EQ(sdl::activeVolume(), 40);
+}
+
+std::string printable(const std::string& text) {
+    std::string shown;
+    for (size_t i = 0; i < text.size() && i < 40; ++i)
+        shown += text[i] >= ' ' && text[i] < 127 ? std::string(1, text[i]) : "<" + std::to_string(text[i] & 0xff) + ">";
+    return shown;
+}
+
+// A damaged line is shown so that it cannot act on the player's terminal (control bytes as
+// \xNN) and cut to a length that fits a line.
+TEST_F(SettingsFileTest, DamagedLinesAreShownEscapedAndShort) {
+    const std::string lines[] = {
+        "\x1b[2J\x1b[H",
+        "volume = \x1b]0;owned\x07",
+        "\x1b]2;title\x1b\\ = 3",
+        "scale = " + std::string(60000, 'x'),
+        std::string(60000, 'y'),
+        "bell\x07\x7f\x9b" "2J",
+    };
+    for (const std::string& line : lines) {
+        SCOPED_TRACE(printable(line));
+        writeFile("volume = 40\n" + line + "\n");
+        const std::string said = load();
+        EXPECT_EQ(sdl::activeVolume(), 40);
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said.substr(0, 300);
+        EXPECT_LT(said.size(), 300u) << said.substr(0, 300);
+        for (const char c : said) {
+            const unsigned char byte = static_cast<unsigned char>(c);
+            ASSERT_TRUE(c == '\n' || (byte >= 0x20 && byte < 0x7f)) << "a raw byte " << int(byte) << " in: " << said.substr(0, 300);
+        }
+        if (line.find('\x1b') != std::string::npos) {
+            EXPECT_NE(said.find("\\x1b"), std::string::npos) << said;
+        }
     }
 }
 

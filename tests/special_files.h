@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -122,7 +123,14 @@ inline std::string inGuardedChild(const std::string& folder, const std::function
         if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
             fault = "cannot become the user nobody";
         } else {
-            fault = body();
+            // Whatever the body throws stays in the child: it must never go on as the test.
+            try {
+                fault = body();
+            } catch (const std::exception& error) {
+                fault = std::string("an exception escaped: ") + error.what();
+            } catch (...) {
+                fault = "an exception escaped";
+            }
         }
         [[maybe_unused]] const ssize_t sent = ::write(pipeFds[1], fault.data(), fault.size());
         std::fflush(nullptr);

@@ -54,6 +54,32 @@ std::string lowered(std::string text) {
     return text;
 }
 
+// A text from the file or the environment as it may be shown on the player's terminal:
+// every byte that is not printable ASCII as \xNN (so that no escape sequence reaches the
+// terminal) and at most `longest` bytes of it, the cut marked with "...".
+std::string printable(const std::string& text, size_t longest = 60) {
+    std::string shown;
+    for (size_t i = 0; i < text.size() && i < longest; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c < 0x7f && c != '\\') {
+            shown += static_cast<char>(c);
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            shown += escaped;
+        }
+    }
+    if (text.size() > longest) shown += "...";
+    return shown;
+}
+
+// A file's name for a message: escaped, and cut at its start when very long (its end says
+// most).
+std::string printablePath(const std::string& path) {
+    constexpr size_t longest = 160;
+    return path.size() <= longest ? printable(path, longest) : "..." + printable(path.substr(path.size() - longest), longest);
+}
+
 bool onOffFromText(const std::string& text, bool& on) {
     const std::string word = lowered(text);
     if (word == "on" || word == "yes" || word == "true" || word == "1") {
@@ -138,31 +164,74 @@ std::vector<std::string> linesOf(const std::string& text) {
 
 struct Store {
     std::string path;
-    std::string text;       // the file as last read or written
-    Settings remembered;    // what the file says
+    Settings remembered;    // what the file says, as far as this run knows
     Settings active;        // what this run uses
-    bool windowPending = false;
+    unsigned pending = 0;   // the settings changed in the game and not yet in the file (bits of Key)
     bool writeFailed = false;  // reported once
 };
 Store store;
 std::atomic<int> volumeNow{100};
 
-void writeRemembered() {
-    if (store.path.empty()) return;
-    const std::string text = settingsText(store.text, store.remembered);
+constexpr unsigned bitOf(Key key) { return 1u << static_cast<unsigned>(key); }
+constexpr unsigned allKeys = (1u << std::size(keys)) - 1;
+
+void takeValue(Key key, const Settings& from, Settings& to) {
+    switch (key) {
+    case Key::volume:
+        to.volume = from.volume;
+        break;
+    case Key::fullScreen:
+        to.fullScreen = from.fullScreen;
+        break;
+    case Key::window:
+        to.windowWidth = from.windowWidth;
+        to.windowHeight = from.windowHeight;
+        break;
+    case Key::scale:
+        to.scale = from.scale;
+        break;
+    }
+}
+
+// Writes the pending settings into the file as it is now: read again under the rewrite
+// lock, so that another copy's changes since this one started stay, and only the lines of
+// the changed settings are rewritten. A file that is there but cannot be read is never
+// written over.
+void writePending() {
+    if (store.path.empty() || store.pending == 0) return;
     std::string folderWhy;
     const bool folderMade = os::makeFolders(os::folderOf(store.path), folderWhy);
-    if (writeFileSafely(store.path, text)) {
-        store.text = text;
-        store.windowPending = false;
+
+    const int lock = lockForRewrite(store.path);
+    std::string current;
+    std::string why;
+    const FileState state = readSmallFile(store.path, current, settingsFileLimit, why);
+    bool written = false;
+    errno = 0;
+    if (state != FileState::unusable) {
+        std::vector<std::string> ignored;
+        Settings merged = parseSettings(current, ignored);
+        for (const KeyInfo& info : keys)
+            if (store.pending & bitOf(info.key)) takeValue(info.key, store.remembered, merged);
+        const std::string text = settingsText(current, merged, store.pending);
+        written = writeFileSafely(store.path, text);
+        if (written) store.remembered = merged;
+        if (!written) why = !folderMade ? "cannot make its folder: " + folderWhy : (errno != 0 ? std::strerror(errno) : "failed");
+    }
+    unlockRewrite(lock);
+    if (written) {
+        store.pending = 0;
         return;
     }
-    const int cause = errno;
     if (store.writeFailed) return;
     store.writeFailed = true;
-    const char* why = !folderMade ? "cannot make its folder" : (cause != 0 ? std::strerror(cause) : "failed");
     std::fprintf(stderr, "tiltblox: cannot write the settings to %s (%s); they last until the game ends\n",
-                 store.path.c_str(), why);
+                 printablePath(store.path).c_str(), printable(why).c_str());
+}
+
+void change(Key key) {
+    store.pending |= bitOf(key);
+    if (key != Key::window) writePending();
 }
 
 }  // namespace
@@ -209,11 +278,11 @@ Settings parseSettings(const std::string& text, std::vector<std::string>& compla
         const std::string where = "line " + std::to_string(i + 1) + ": ";
         const KeyInfo* info = keyNamed(name);
         if (!hasEquals) {
-            complaints.push_back(where + "not NAME = VALUE: " + trimmed(lines[i]));
+            complaints.push_back(where + "not NAME = VALUE: " + printable(trimmed(lines[i])));
             continue;
         }
         if (!info) {
-            complaints.push_back(where + "unknown setting \"" + name + "\"");
+            complaints.push_back(where + "unknown setting \"" + printable(name) + "\"");
             continue;
         }
         bool good = false;
@@ -231,12 +300,12 @@ Settings parseSettings(const std::string& text, std::vector<std::string>& compla
             good = scaleModeFromName(value, settings.scale);
             break;
         }
-        if (!good) complaints.push_back(where + "bad value for " + info->name + ": \"" + value + "\"");
+        if (!good) complaints.push_back(where + "bad value for " + info->name + ": \"" + printable(value) + "\"");
     }
     return settings;
 }
 
-std::string settingsText(const std::string& previous, const Settings& settings) {
+std::string settingsText(const std::string& previous, const Settings& settings, unsigned which) {
     std::string out;
     bool written[std::size(keys)] = {};
     if (trimmed(previous).empty()) out = fileHeader;
@@ -245,12 +314,12 @@ std::string settingsText(const std::string& previous, const Settings& settings) 
         std::string value;
         bool hasEquals = false;
         const KeyInfo* info = splitLine(line, name, value, hasEquals) && hasEquals ? keyNamed(name) : nullptr;
-        if (!info) {
+        if (!info || !(which & bitOf(info->key))) {
             out += line + "\n";
+            if (info) written[info - keys] = true;
             continue;
         }
-        const size_t index = static_cast<size_t>(info - keys);
-        written[index] = true;
+        written[info - keys] = true;
         out += std::string(info->name) + " = " + valueText(info->key, settings) + "\n";
     }
     for (size_t i = 0; i < std::size(keys); ++i) {
@@ -268,20 +337,23 @@ std::string settingsPath() {
 void loadSettings(const SettingsOverride& commandLine) {
     store = Store{};
     store.path = settingsPath();
-    std::string text;
-    if (!store.path.empty() && os::kindOf(store.path) != os::Kind::nothing) {
-        if (readFileLimited(store.path, text, settingsFileLimit)) {
+    if (!store.path.empty()) {
+        removeLeftoverTemporaries(store.path);  // of writes cut short by a kill
+        std::string text;
+        std::string why;
+        const FileState state = readSmallFile(store.path, text, settingsFileLimit, why);
+        const std::string shownPath = printablePath(store.path);
+        if (state == FileState::readable) {
             std::vector<std::string> complaints;
             store.remembered = parseSettings(text, complaints);
-            store.text = text;
             for (size_t i = 0; i < complaints.size() && i < complaintsShown; ++i)
-                std::fprintf(stderr, "tiltblox: %s, %s (ignored)\n", store.path.c_str(), complaints[i].c_str());
+                std::fprintf(stderr, "tiltblox: %s, %s (ignored)\n", shownPath.c_str(), complaints[i].c_str());
             if (complaints.size() > complaintsShown)
-                std::fprintf(stderr, "tiltblox: %s: %zu more lines ignored\n", store.path.c_str(),
+                std::fprintf(stderr, "tiltblox: %s: %zu more lines ignored\n", shownPath.c_str(),
                              complaints.size() - complaintsShown);
-        } else {
-            std::fprintf(stderr, "tiltblox: cannot read the settings from %s; playing with the defaults\n",
-                         store.path.c_str());
+        } else if (state == FileState::unusable) {
+            std::fprintf(stderr, "tiltblox: cannot read the settings from %s: %s; playing with the defaults\n",
+                         shownPath.c_str(), printable(why).c_str());
         }
     }
     store.active = store.remembered;
@@ -298,12 +370,12 @@ void changeVolume(int volume) {
     volume = volume < 0 ? 0 : (volume > 100 ? 100 : volume);
     store.active.volume = store.remembered.volume = volume;
     volumeNow = volume;
-    writeRemembered();
+    change(Key::volume);
 }
 
 void changeFullScreen(bool fullScreen) {
     store.active.fullScreen = store.remembered.fullScreen = fullScreen;
-    writeRemembered();
+    change(Key::fullScreen);
 }
 
 void changeWindowSize(int width, int height) {
@@ -311,17 +383,14 @@ void changeWindowSize(int width, int height) {
     if (width == store.remembered.windowWidth && height == store.remembered.windowHeight) return;
     store.active.windowWidth = store.remembered.windowWidth = width;
     store.active.windowHeight = store.remembered.windowHeight = height;
-    store.windowPending = true;
+    change(Key::window);
 }
 
 void changeScaleMode(ScaleMode mode) {
     store.active.scale = store.remembered.scale = mode;
-    writeRemembered();
+    change(Key::scale);
 }
 
-void writeChangedSettings() {
-    if (store.windowPending) writeRemembered();
-    store.windowPending = false;
-}
+void writeChangedSettings() { writePending(); }
 
 }  // namespace tiltblox::sdl

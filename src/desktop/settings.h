@@ -40,8 +40,9 @@ Settings parseSettings(const std::string& text, std::vector<std::string>& compla
 
 // The text to write: `previous` with the value of every known setting replaced and the
 // missing ones added, so that the player's own comments and lines stay; the commented
-// default file when `previous` is empty.
-std::string settingsText(const std::string& previous, const Settings& settings);
+// default file when `previous` is empty. `which` (bits 1 << n, n the setting's place in
+// volume, fullscreen, window, scale) limits the rewritten lines to those settings.
+std::string settingsText(const std::string& previous, const Settings& settings, unsigned which = ~0u);
 
 // "sharp", "integer", "square"; and back (false for another word).
 const char* scaleModeName(ScaleMode mode);
@@ -55,8 +56,10 @@ std::string settingsPath();
 
 // ---------------------------------------------------------------- this run
 
-// Reads the settings file (once; a damaged or unknown line is reported on stderr and
-// ignored) and lays the command line over it for this run.
+// Reads the settings file (once; a damaged or unknown line is reported on stderr, escaped
+// and cut short, and ignored; a file that cannot be read is reported with what stands at
+// its name) and lays the command line over it for this run. Temporaries that a write cut
+// short left beside it are cleared away. Nothing here throws.
 void loadSettings(const SettingsOverride& commandLine);
 
 // What this run uses. Safe to read from the audio thread for the volume.
@@ -65,8 +68,10 @@ int activeVolume();
 
 // The player changed something in the game: it is used from now on and remembered in the
 // file (written at once, but the window size, which changes in many small steps, at exit).
-// Only the changed setting is remembered; what the command line set for this run stays out
-// of the file. A write that fails is reported on stderr once and the game goes on.
+// Only the changed setting is remembered, into the file as it is at that moment (re-read under
+// a lock, so another copy's changes stay); what the command line set for this run stays out
+// of the file, and so does a file that is there but cannot be read. A write that fails is
+// reported on stderr once and the game goes on.
 void changeVolume(int volume);
 void changeFullScreen(bool fullScreen);
 void changeWindowSize(int width, int height);

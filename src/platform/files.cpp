@@ -1,8 +1,10 @@
 // files.cpp - the small data files beside the program: the one safe opening for every read,
 // existence, safe rewrite under locks, and field reading.
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/backend.h"
 #include "platform/os/os.h"
@@ -16,15 +18,15 @@ constexpr size_t fileNameLimit = 79;
 
 // The one opening for every read of the game's files: only a regular file counts, and the
 // opening never waits (a FIFO, a device, a socket or a folder at the name is none of the
-// game's files and is never opened as one).
-os::FileHandle openForReading(const std::string& name, FileState& state) {
+// game's files and is never opened as one). `why` says what stood in the way, if asked.
+os::FileHandle openForReading(const std::string& name, FileState& state, std::string* why = nullptr) {
     state = FileState::unusable;
     if (name.empty()) {
         state = FileState::missing;
         return os::noFile;
     }
     bool gone = false;
-    const os::FileHandle file = os::openRegularForReading(name, gone);
+    const os::FileHandle file = os::openRegularForReading(name, gone, why);
     if (gone) state = FileState::missing;
     if (file != os::noFile) state = FileState::readable;
     return file;
@@ -153,14 +155,32 @@ FileState readFileStart(const std::string& name, std::string& content, size_t ma
 }
 
 bool readFileLimited(const std::string& name, std::string& content, size_t maxBytes) {
-    const FileState state = readFileStart(name, content, maxBytes == SIZE_MAX ? maxBytes : maxBytes + 1);
-    if (state != FileState::readable || content.size() > maxBytes) {
-        content.clear();
-        return false;
-    }
-    return true;
+    std::string why;
+    return readSmallFile(name, content, maxBytes, why) == FileState::readable;
 }
 
+FileState readSmallFile(const std::string& name, std::string& content, size_t maxBytes, std::string& why) {
+    content.clear();
+    why.clear();
+    FileState state;
+    const os::FileHandle file = openForReading(name, state, &why);
+    if (file == os::noFile) return state;
+    std::string data;
+    const bool ok = readUpTo(file, data, maxBytes == SIZE_MAX ? maxBytes : maxBytes + 1);
+    const int cause = errno;
+    os::closeFile(file);
+    if (!ok) {
+        why = std::strerror(cause);
+        return FileState::unusable;
+    }
+    if (data.size() > maxBytes) {
+        why = maxBytes % 1024 == 0 ? "it is larger than " + std::to_string(maxBytes / 1024) + " KiB"
+                                   : "it is larger than " + std::to_string(maxBytes) + " bytes";
+        return FileState::unusable;
+    }
+    content = std::move(data);
+    return FileState::readable;
+}
 
 // ---------------------------------------------------------------- field reading
 

@@ -163,6 +163,10 @@ void unlockRewrite(int lock);
 FileState readFileStart(const std::string& name, std::string& content, size_t maxBytes);
 // Reads at most maxBytes; false when the file cannot be read or is larger.
 bool readFileLimited(const std::string& name, std::string& content, size_t maxBytes);
+// The same whole read, saying what the name holds: readable (content is the file), missing,
+// or unusable with `why` in a few words ("it is a FIFO", "Permission denied", "it is larger
+// than 64 KiB"). Never throws, whatever the name (a link loop, a name too long).
+FileState readSmallFile(const std::string& name, std::string& content, size_t maxBytes, std::string& why);
 
 // Field reading from a text held in memory, one field per read, in the order written.
 struct FieldReader {

@@ -30,8 +30,9 @@ Kind kindOf(const std::string& name);
 bool followLinks(const std::string& name, std::string& target);
 
 // Opens a regular file for reading without ever waiting; noFile for anything else (a folder, a
-// device, a FIFO, a file someone else holds). `gone` tells that nothing is at the name.
-FileHandle openRegularForReading(const std::string& name, bool& gone);
+// device, a FIFO, a file someone else holds). `gone` tells that nothing is at the name; `why`,
+// when given, says in a few words what stood in the way ("it is a FIFO", "Permission denied").
+FileHandle openRegularForReading(const std::string& name, bool& gone, std::string* why = nullptr);
 // Reads up to `size` bytes: the count, 0 at the end, -1 on a read error.
 long readSome(FileHandle file, char* into, std::size_t size);
 

@@ -87,23 +87,40 @@ bool followLinks(const std::string& name, std::string& target) {
     return false;
 }
 
-FileHandle openRegularForReading(const std::string& name, bool& gone) {
+namespace {
+
+// What a name that is not a regular file holds, in the words of a message.
+const char* kindWords(mode_t mode) {
+    if (S_ISDIR(mode)) return "it is a folder";
+    if (S_ISFIFO(mode)) return "it is a FIFO";
+    if (S_ISSOCK(mode)) return "it is a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device";
+    return "it is not a plain file";
+}
+
+}  // namespace
+
+FileHandle openRegularForReading(const std::string& name, bool& gone, std::string* why) {
     gone = false;
+    const auto refuse = [&](const char* reason) {
+        if (why) *why = reason;
+        return noFile;
+    };
     struct stat info {};
     if (::stat(name.c_str(), &info) != 0) {
         gone = errno == ENOENT || errno == ENOTDIR;
-        return noFile;
+        return refuse(std::strerror(errno));
     }
-    if (!S_ISREG(info.st_mode)) return noFile;
+    if (!S_ISREG(info.st_mode)) return refuse(kindWords(info.st_mode));
     const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         gone = errno == ENOENT || errno == ENOTDIR;
-        return noFile;
+        return refuse(std::strerror(errno));
     }
     // The name may have changed hands between the two looks: the descriptor decides.
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
-        return noFile;
+        return refuse("it changed while it was opened");
     }
     return fd;
 }
