@@ -1,6 +1,7 @@
 // shared_typematic_test.cpp - the typematic repeat of a held key: its delay, its rate and what stops it.
 #include <gtest/gtest.h>
 
+#include "platform/backend.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
@@ -20,6 +21,49 @@ protected:
         return keys;
     }
 };
+
+// Held for a while in real seconds, as the PC keyboard does it: the press at once, the first
+// repeat half a second later, then about 10.9 a second. The clock is stepped a millisecond at
+// a time and the buffer read out at each step, so every key is counted with its time.
+TEST_F(TypematicTest, AHeldKeyRepeatsAfterHalfASecondAboutElevenTimesASecond) {
+    const uint64_t millisecond = backend::pitHz / 1000;
+    const auto hold = [&](double seconds, std::vector<double>& times) {
+        headless::reset();
+        Typematic held;
+        const uint64_t start = 5000;
+        typematicPress(held, PhysicalKey::right, 0, 0, start);
+        for (uint64_t now = start;; now += millisecond) {
+            typematicRepeat(held, now);
+            const double at = static_cast<double>(now - start) / backend::pitHz;
+            for (const KeyPress& key : drain()) {
+                EXPECT_EQ(key.scan, scanRight);
+                times.push_back(at);
+            }
+            if (at >= seconds) break;
+        }
+        typematicRelease(held, PhysicalKey::right);
+    };
+    struct HoldCase {
+        double seconds;
+        size_t keys;  // the press and its repeats
+    };
+    // Repeats fall at 0.5 s + k / 10.9 s; none of these lengths comes within 4 ms of one.
+    const HoldCase cases[] = {{0.2, 1}, {0.45, 1}, {0.55, 2}, {1.0, 7}, {2.0, 18}, {5.0, 51}};
+    for (const HoldCase& c : cases) {
+        std::vector<double> times;
+        hold(c.seconds, times);
+        EXPECT_EQ(times.size(), c.keys) << "keys from a key held " << c.seconds << " s";
+    }
+    std::vector<double> times;
+    hold(3.0, times);
+    ASSERT_GE(times.size(), 3u);
+    EXPECT_NEAR(times[0], 0.0, 0.002) << "the press goes in at once";
+    EXPECT_NEAR(times[1], 0.5, 0.002) << "the first repeat comes half a second after the press";
+    const double rate = static_cast<double>(times.size() - 2) / (times.back() - times[1]);
+    EXPECT_NEAR(rate, 10.9, 0.1) << "repeats a second";
+    for (size_t i = 2; i < times.size(); ++i)
+        EXPECT_NEAR(times[i] - times[i - 1], 1 / 10.9, 0.002) << "between repeat " << i - 1 << " and " << i;
+}
 
 TEST_F(TypematicTest, AHeldKeyRepeatsAfterTheDelayAtTheRateUntilReleased) {
     Typematic held;
