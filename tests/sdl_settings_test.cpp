@@ -242,6 +242,64 @@ TEST_F(SettingsFileTest, TheCommandLineLastsOneRunAndStaysOutOfTheFile) {
     EXPECT_EQ(sdl::activeSettings().scale, ScaleMode::square);
 }
 
+// Whatever the player changes, that setting alone is written: what the command line set for
+// this run (volume, full screen, scale) never reaches the file, whichever change writes it,
+// and the next start without options finds the file's settings with the change.
+TEST_F(SettingsFileTest, TheCommandLineIsNeverWrittenWhateverThePlayerChanges) {
+    const std::string before = "# mine\nvolume = 40\nfullscreen = off\nwindow = 800x600\nscale = integer\n";
+    const sdl::SettingsOverride commandLine{70, true, ScaleMode::square};
+    struct ChangeCase {
+        const char* what;
+        void (*change)();
+        Settings written;  // what the file then says
+        Settings active;   // what this run then uses
+    };
+    const ChangeCase cases[] = {
+        {"the volume", [] { sdl::changeVolume(20); },
+         {20, false, 800, 600, ScaleMode::integer}, {20, true, 800, 600, ScaleMode::square}},
+        {"full screen off", [] { sdl::changeFullScreen(false); },
+         {40, false, 800, 600, ScaleMode::integer}, {70, false, 800, 600, ScaleMode::square}},
+        {"full screen off and on again", [] { sdl::changeFullScreen(false), sdl::changeFullScreen(true); },
+         {40, true, 800, 600, ScaleMode::integer}, {70, true, 800, 600, ScaleMode::square}},
+        {"the window's size", [] { sdl::changeWindowSize(1000, 750); },
+         {40, false, 1000, 750, ScaleMode::integer}, {70, true, 1000, 750, ScaleMode::square}},
+        {"the scale", [] { sdl::changeScaleMode(ScaleMode::sharp); },
+         {40, false, 800, 600, ScaleMode::sharp}, {70, true, 800, 600, ScaleMode::sharp}},
+        {"everything", [] {
+             sdl::changeWindowSize(1024, 768);
+             sdl::changeScaleMode(ScaleMode::integer);
+             sdl::changeVolume(90);
+             sdl::changeFullScreen(false);
+         },
+         {90, false, 1024, 768, ScaleMode::integer}, {90, false, 1024, 768, ScaleMode::integer}},
+    };
+    for (const ChangeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(before);
+        EXPECT_EQ(load(commandLine), "");
+        EXPECT_TRUE(same(sdl::activeSettings(), (Settings{70, true, 800, 600, ScaleMode::square})))
+            << describe(sdl::activeSettings());
+        c.change();
+        sdl::writeChangedSettings();  // as at the end of the run
+        const std::string text = readWhole(file);
+        std::vector<std::string> complaints;
+        const Settings written = sdl::parseSettings(text, complaints);
+        EXPECT_TRUE(same(written, c.written)) << "the file says " << describe(written) << ":\n" << text;
+        EXPECT_TRUE(complaints.empty()) << text;
+        EXPECT_EQ(text.rfind("# mine\n", 0), 0u) << text;
+        EXPECT_TRUE(same(sdl::activeSettings(), c.active)) << "this run uses " << describe(sdl::activeSettings());
+        EXPECT_EQ(sdl::activeVolume(), c.active.volume);
+        // The next start, without options, finds it so.
+        EXPECT_EQ(load(), "");
+        EXPECT_TRUE(same(sdl::activeSettings(), c.written)) << describe(sdl::activeSettings());
+    }
+    // No change at all: the file stays as it was, byte for byte.
+    writeFile(before);
+    EXPECT_EQ(load(commandLine), "");
+    sdl::writeChangedSettings();
+    EXPECT_EQ(readWhole(file), before);
+}
+
 TEST_F(SettingsFileTest, DamagedLinesAreReportedOnceAndTheRestIsTaken) {
     writeFile("volume = loud\nscale = square\nsize = big\n\x01\x02\x03\n");
     const std::string said = load();
