@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "desktop/commandline.h"
+#include "desktop/settings.h"
 #include "support/desktop.h"
 
 namespace tiltblox {
@@ -58,6 +60,86 @@ TEST_F(CommandLineTest, HelpExplainsEveryOptionAndVersionNamesTheGame) {
 
     // Help wins over anything beside it, as long as the line is well formed.
     EXPECT_EQ(run({"--volume", "30", "--help", "--version"}).out, help.out);
+}
+
+// What each well-formed line does to this run, over a settings file that says volume 40, a
+// window of 800 x 600 and integer scaling: the action, the folder and the settings used.
+struct GoodLine {
+    std::vector<std::string> arguments;
+    const char* action;  // play, help or version
+    int volume;
+    bool fullScreen;
+    sdl::ScaleMode scale;
+    const char* dataDir;
+};
+
+const char* actionName(sdl::CommandLine::Action action) {
+    switch (action) {
+    case sdl::CommandLine::Action::play: return "play";
+    case sdl::CommandLine::Action::help: return "help";
+    case sdl::CommandLine::Action::version: return "version";
+    case sdl::CommandLine::Action::mistake: return "mistake";
+    }
+    return "?";
+}
+
+TEST_F(CommandLineTest, EachOptionSetsThisRunOverTheSettingsFile) {
+    using sdl::ScaleMode;
+    const GoodLine lines[] = {
+        {{}, "play", 40, false, ScaleMode::integer, ""},
+        {{"--fullscreen"}, "play", 40, true, ScaleMode::integer, ""},
+        {{"--window"}, "play", 40, false, ScaleMode::integer, ""},
+        {{"--fullscreen", "--window"}, "play", 40, false, ScaleMode::integer, ""},
+        {{"--window", "--fullscreen"}, "play", 40, true, ScaleMode::integer, ""},
+        {{"--scale", "square"}, "play", 40, false, ScaleMode::square, ""},
+        {{"--scale=sharp"}, "play", 40, false, ScaleMode::sharp, ""},
+        {{"--scale", "integer", "--scale", "square"}, "play", 40, false, ScaleMode::square, ""},
+        {{"--volume", "0"}, "play", 0, false, ScaleMode::integer, ""},
+        {{"--volume=100"}, "play", 100, false, ScaleMode::integer, ""},
+        {{"--volume", "7"}, "play", 7, false, ScaleMode::integer, ""},
+        {{"--mute"}, "play", 0, false, ScaleMode::integer, ""},
+        {{"--mute", "--volume", "30"}, "play", 0, false, ScaleMode::integer, ""},
+        {{"--volume", "30", "--mute"}, "play", 0, false, ScaleMode::integer, ""},
+        {{"--data-dir", "/games/tiltblox"}, "play", 40, false, ScaleMode::integer, "/games/tiltblox"},
+        {{"--data-dir=relative/folder", "--mute"}, "play", 0, false, ScaleMode::integer, "relative/folder"},
+        {{"--fullscreen", "--scale", "square", "--volume", "55"}, "play", 55, true, ScaleMode::square, ""},
+        {{"--help"}, "help", 40, false, ScaleMode::integer, ""},
+        {{"--version"}, "version", 40, false, ScaleMode::integer, ""},
+        {{"--version", "--help"}, "help", 40, false, ScaleMode::integer, ""},
+        {{"--help", "--version"}, "help", 40, false, ScaleMode::integer, ""},
+    };
+    const fs::path settings = folder / "config" / "tiltblox" / "settings";
+    fs::create_directories(settings.parent_path());
+    const std::string text = "volume = 40\nwindow = 800x600\nscale = integer\n";
+    std::ofstream(settings) << text;
+    const char* oldConfig = std::getenv("XDG_CONFIG_HOME");
+    const std::string savedConfig = oldConfig ? oldConfig : "";
+    ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+    for (const GoodLine& line : lines) {
+        std::string typed = "tiltblox";
+        std::vector<const char*> argv = {"tiltblox"};
+        for (const std::string& a : line.arguments) {
+            typed += " " + a;
+            argv.push_back(a.c_str());
+        }
+        SCOPED_TRACE(typed);
+        const sdl::CommandLine parsed = sdl::parseCommandLine(static_cast<int>(argv.size()), argv.data());
+        EXPECT_STREQ(actionName(parsed.action), line.action) << parsed.mistake;
+        EXPECT_EQ(parsed.dataDir, line.dataDir);
+        sdl::loadSettings(parsed.settings);
+        const sdl::Settings& used = sdl::activeSettings();
+        EXPECT_EQ(used.volume, line.volume);
+        EXPECT_EQ(sdl::activeVolume(), line.volume);
+        EXPECT_EQ(used.fullScreen, line.fullScreen);
+        EXPECT_EQ(used.scale, line.scale);
+        EXPECT_EQ(used.windowWidth, 800) << "no option touches the window's size";
+        EXPECT_EQ(used.windowHeight, 600);
+    }
+    savedConfig.empty() ? ::unsetenv("XDG_CONFIG_HOME") : ::setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+    sdl::loadSettings({});
+    std::ifstream in(settings);
+    const std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(after, text) << "reading the command line wrote the settings";
 }
 
 struct Mistake {
