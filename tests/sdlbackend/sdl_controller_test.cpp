@@ -3,9 +3,13 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,6 +66,38 @@ protected:
         }
         return KeyPress{-1, -1};
     }
+
+    // Reads one answer as the game does (it waits until a key comes), but never for long: when
+    // no answer has come within a few seconds the watchdog types `rescue` on the keyboard,
+    // which ends any of the game's waits, and the answer is reported as missing.
+    static std::string answerWithin(const std::function<std::string()>& read, char rescue, bool& missing) {
+        std::mutex lock;
+        std::condition_variable answered;
+        bool done = false;
+        missing = false;
+        std::thread watchdog([&] {
+            std::unique_lock<std::mutex> held(lock);
+            if (answered.wait_for(held, std::chrono::seconds(5), [&] { return done; })) return;
+            missing = true;
+            SDL_Event event{};
+            event.type = SDL_KEYDOWN;
+            event.key.state = SDL_PRESSED;
+            event.key.keysym.scancode = SDL_GetScancodeFromKey(static_cast<SDL_Keycode>(rescue));
+            event.key.keysym.sym = static_cast<SDL_Keycode>(rescue);
+            SDL_PushEvent(&event);
+            event.type = SDL_KEYUP;
+            event.key.state = SDL_RELEASED;
+            SDL_PushEvent(&event);
+        });
+        const std::string answer = read();
+        {
+            std::lock_guard<std::mutex> held(lock);
+            done = true;
+        }
+        answered.notify_one();
+        watchdog.join();
+        return answer;
+    }
 };
 
 // What each screen makes of the buttons: the answer to the read, and nothing else left in the
@@ -98,7 +134,11 @@ TEST_F(SdlControllerTest, ButtonsAnswerWhatEachPromptAsks) {
         SCOPED_TRACE(c.what);
         flushKeyboard();
         pad.play(c.steps);
-        const std::string answer = c.read == ScreenCase::anyKey ? waitAnyKey() : waitKeyFromSet(c.set);
+        bool missing = false;
+        const std::string answer = answerWithin(
+            [&] { return c.read == ScreenCase::anyKey ? waitAnyKey() : waitKeyFromSet(c.set); },
+            c.read == ScreenCase::anyKey ? 'z' : static_cast<char>(std::tolower(c.set[0])), missing);
+        EXPECT_FALSE(missing) << "no answer within 5 s from the script's buttons";
         EXPECT_EQ(answer, c.answer);
         EXPECT_TRUE(pad.scriptDone());
         EXPECT_EQ(keyboardWaiting(), 0);
@@ -172,8 +212,10 @@ TEST_F(SdlControllerTest, AHeldDirectionDoesNotRunOnIntoAPrompt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(800));  // past the typematic delay
         pad.apply(press(buttonB));
     });
-    const std::string answer = waitAnyKey();
+    bool missing = false;
+    const std::string answer = answerWithin([] { return waitAnyKey(); }, 'z', missing);
     later.join();
+    EXPECT_FALSE(missing) << "B pressed at the prompt gave no key within 5 s";
     EXPECT_EQ(answer, "\r");
 }
 
@@ -236,10 +278,13 @@ TEST_F(SdlControllerTest, TheInitialsChoiceShownIsTheOneTyped) {
          '8'},  // down from A wraps round to the digits
         {{lift(buttonA), press(buttonB), lift(buttonB), press(buttonStart)}, 13},
     };
+    const auto typedKey = [] { return std::string(1, static_cast<char>(waitKey().character)); };
     for (const TypingCase& c : cases) {
         pad.play(c.steps);
-        const KeyPress key = waitKey();
-        EXPECT_EQ(key.character, c.typed);
+        bool missing = false;
+        const std::string key = answerWithin(typedKey, '-', missing);
+        EXPECT_FALSE(missing) << "nothing typed within 5 s";
+        EXPECT_EQ(static_cast<unsigned char>(key[0]), c.typed);
         EXPECT_TRUE(pad.scriptDone());
     }
     EXPECT_EQ(keyboardWaiting(), 0);
@@ -257,8 +302,11 @@ TEST_F(SdlControllerTest, TheInitialsChoiceShownIsTheOneTyped) {
     };
     pad.play({lift(buttonStart), press(padUp), lift(padUp), press(padUp), lift(padUp), press(padUp), lift(padUp),
               press(buttonA)});
-    const KeyPress typed = waitKey();
+    bool missing = false;
+    const std::string typedText = answerWithin(typedKey, '-', missing);
+    const KeyPress typed{static_cast<unsigned char>(typedText[0]), 0};
     pad.onEachEvent = nullptr;
+    EXPECT_FALSE(missing) << "nothing typed within 5 s";
     EXPECT_TRUE(alwaysShown);
     EXPECT_EQ(shown, 'B');  // from '8' up past '9' and 'A'
     EXPECT_EQ(typed.character, shown);

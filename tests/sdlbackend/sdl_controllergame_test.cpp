@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,12 +31,14 @@ namespace fs = std::filesystem;
 // for a question 1 for the saved-game offer and 2 for a yes/no question.
 std::atomic<int> seenWant{0};
 std::atomic<int> seenQuestion{0};
+std::atomic<unsigned> seenSerial{0};  // a new number for each new request
 
 int SDLCALL lookAtTheGame(void*, SDL_Event* event) {
     if (event->type == SDL_CONTROLLERAXISMOTION && event->caxis.axis == SDL_CONTROLLER_AXIS_RIGHTX) {
         const KeyRequest& request = keysWanted();
         seenWant = static_cast<int>(request.want);
         seenQuestion = request.keys == "LDE" ? 1 : (request.keys == "YN" ? 2 : 0);
+        seenSerial = static_cast<unsigned>(request.serial);
     }
     return 1;
 }
@@ -47,7 +50,18 @@ int SDLCALL lookAtTheGame(void*, SDL_Event* event) {
     static testing::VirtualPad pad;
     SDL_AddEventWatch(lookAtTheGame, nullptr);
     std::thread player([] {
-        auto tap = [](SDL_GameControllerButton button) {
+        // A request still open after this many taps has not taken its button: the game is
+        // stuck, and says so at once instead of waiting for the alarm.
+        constexpr int tapsAtOneRequest = 25;
+        unsigned serial = ~0u;
+        int taps = 0;
+        auto tap = [&](SDL_GameControllerButton button) {
+            if (seenSerial != serial) serial = seenSerial, taps = 0;
+            if (++taps > tapsAtOneRequest) {
+                std::fprintf(stderr, "the game did not take button %s: still waiting for keys of kind %d (question %d)\n",
+                             SDL_GameControllerGetStringForButton(button), seenWant.load(), seenQuestion.load());
+                std::_Exit(5);
+            }
             pad.apply(testing::press(button));
             std::this_thread::sleep_for(std::chrono::milliseconds(120));
             pad.apply(testing::lift(button));
@@ -112,6 +126,7 @@ TEST(SdlControllerGameTest, AWholeGameWithAControllerAlone) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << "the game did not end by itself";
+    ASSERT_NE(WEXITSTATUS(status), 5) << "a button was not taken (said above)";
     EXPECT_EQ(WEXITSTATUS(status), 0);
 
     // The board, read back: the new entry first, with the typed initials, the level the game
