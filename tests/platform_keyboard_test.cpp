@@ -154,12 +154,15 @@ TEST_F(KeyboardTest, EachKeyReadTellsTheBackEndWhatItListensFor) {
         void (*read)();
         KeyWant want;
         const char* keys;
+        std::vector<int> colours;
     };
     const Case cases[] = {
-        {"offer", [] { waitKeyFromSet("LldDeE"); }, KeyWant::oneOf, "LDE"},
-        {"colour", [] { waitKeyFromSet("PpYygGBbRr"); }, KeyWant::oneOf, "PYGBR"},
-        {"any key", [] { waitAnyKey(); }, KeyWant::anyKey, ""},
-        {"typing", [] { waitKey(); }, KeyWant::typing, ""},
+        {"offer", [] { waitKeyFromSet("LldDeE"); }, KeyWant::oneOf, "LDE", {}},
+        {"colour", [] { waitKeyFromSet("PpYygGBbRr"); }, KeyWant::oneOf, "PYGBR", {}},
+        {"colours shown", [] { waitKeyFromSet("BbRr", {9, 4}); }, KeyWant::oneOf, "BR", {9, 4}},
+        {"any key", [] { waitAnyKey(); }, KeyWant::anyKey, "", {}},
+        {"any key or save", [] { waitAnyKey("s"); }, KeyWant::anyKey, "S", {}},
+        {"typing", [] { waitKey(); }, KeyWant::typing, "", {}},
     };
     for (const Case& c : cases) {
         headless::reset();
@@ -171,6 +174,7 @@ TEST_F(KeyboardTest, EachKeyReadTellsTheBackEndWhatItListensFor) {
         }
         EXPECT_EQ(keysWanted().want, c.want) << c.name;
         EXPECT_EQ(keysWanted().keys, c.keys) << c.name;
+        EXPECT_EQ(keysWanted().colours, c.colours) << c.name;
         EXPECT_GT(keysWanted().serial, before) << c.name;
     }
 

@@ -108,5 +108,37 @@ TEST_F(TypematicTest, KeysThatGiveNothingNeitherPushNorRepeat) {
     EXPECT_EQ(drain().size(), 1u);
 }
 
+// A browser tells the character the player's layout typed: answers and initials follow it,
+// whatever the key's place; moves and combinations follow the place.
+TEST(TypedKeyTest, TheCharacterTypedDecidesWhatEntersNotThePlace) {
+    struct Case {
+        const char* what;
+        PhysicalKey key;
+        int typed;
+        unsigned mods;
+        int character;
+        int scan;
+    };
+    const Case cases[] = {
+        {"a letter", letterKey('a'), 'a', 0, 'a', 0x1E},
+        {"an upper-case letter sent without Shift", letterKey('a'), 'A', 0, 'A', 0x1E},
+        {"another layout's letter keeps its place", letterKey('q'), 'a', 0, 'a', 0x10},
+        {"a digit typed with Shift (AZERTY)", PhysicalKey::digit1, '1', keyMod::shift, '1', 0x02},
+        {"a US shifted character typed without Shift", PhysicalKey::digit1, '&', 0, '&', 0x08},
+        {"a character on another place", PhysicalKey::comma, ';', 0, ';', 0x27},
+        {"Ctrl with a letter", letterKey('c'), 'c', keyMod::ctrl, 3, 0x2E},
+        {"a key that types nothing", PhysicalKey::left, 0, 0, 0, 0x4B},
+        {"the space bar", PhysicalKey::space, ' ', 0, ' ', 0x39},
+    };
+    for (const Case& c : cases) {
+        KeyPress press{-1, -1};
+        ASSERT_TRUE(translateTypedKey(c.key, c.typed, c.mods, press)) << c.what;
+        EXPECT_EQ(press.character, c.character) << c.what;
+        EXPECT_EQ(press.scan, c.scan) << c.what;
+    }
+    KeyPress press{0, 0};
+    EXPECT_FALSE(translateTypedKey(PhysicalKey::leftShift, 0, keyMod::shift, press)) << "Shift on its own";
+}
+
 }  // namespace
 }  // namespace tiltblox

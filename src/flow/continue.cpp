@@ -1,5 +1,6 @@
 // continue.cpp - the continue offer after a missed quota: guess the colour the marker stops at.
 #include <string>
+#include <vector>
 
 #include "game.h"
 
@@ -47,7 +48,14 @@ bool continueOffer() {
     drawTextAt("    <R>", textX, 247, blockRed, 1);
     drawTextAt("<B>", textX, 247, blockLightBlue, 1);
 
-    std::string answer = waitKeyFromSet("PpYygGBbRr");
+    // The answers as the screen lists them, left to right, in their colours.
+    std::string set;
+    std::vector<int> colours;
+    for (int n = 1; n <= 5; ++n) {
+        set += {continueColours[n].key, static_cast<char>(continueColours[n].key - 'A' + 'a')};
+        colours.push_back(continueColours[n].colour);
+    }
+    std::string answer = waitKeyFromSet(set, colours);
     int choice = 1;
     for (int n = 1; n <= 5; ++n) {
         if (answer[0] == continueColours[n].key) choice = n;

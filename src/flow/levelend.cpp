@@ -73,9 +73,10 @@ void nextLevelPrompt() {
     for (;;) {
         blinkPrompt();
         flushKeyboard();
-        std::string key = waitAnyKey();
+        const bool saveOffered = game.bonusPending == 0 && game.bonusRound == 0;
+        std::string key = waitAnyKey(saveOffered ? "S" : "");
         upperCase(key);
-        if (game.bonusPending == 0 && game.bonusRound == 0 && key == "S") {
+        if (saveOffered && key == "S") {
             saveGame();
             continue;
         }

@@ -23,10 +23,11 @@ KeyPress popKey() {
 // keypad's cursor keys. The keypad's centre key typing "5" reads as a key without a character.
 KeyRequest request;
 
-void setRequest(KeyWant want, const std::string& keys) {
-    if (request.want == want && request.keys == keys) return;
+void setRequest(KeyWant want, const std::string& keys, const std::vector<int>& colours = {}) {
+    if (request.want == want && request.keys == keys && request.colours == colours) return;
     request.want = want;
     request.keys = keys;
+    request.colours = colours;
     request.serial++;
 }
 
@@ -82,8 +83,8 @@ KeyPress pollKey() {
 
 namespace {
 
-KeyPress waitKeyFor(KeyWant want, const std::string& keys) {
-    setRequest(want, keys);
+KeyPress waitKeyFor(KeyWant want, const std::string& keys, const std::vector<int>& colours = {}) {
+    setRequest(want, keys, colours);
     for (;;) {
         backend::pumpEvents();
         if (keyCount > 0) break;
@@ -98,9 +99,11 @@ KeyPress waitKeyFor(KeyWant want, const std::string& keys) {
 
 KeyPress waitKey() { return waitKeyFor(KeyWant::typing, ""); }
 
-std::string waitKeyFromSet(const std::string& set) {
+std::string waitKeyFromSet(const std::string& set) { return waitKeyFromSet(set, {}); }
+
+std::string waitKeyFromSet(const std::string& set, const std::vector<int>& colours) {
     for (;;) {
-        KeyPress key = waitKeyFor(KeyWant::oneOf, answerKeys(set));
+        KeyPress key = waitKeyFor(KeyWant::oneOf, answerKeys(set), colours);
         if (key.character == 0) continue;
         int character = key.character;
         if (character >= 'a' && character <= 'z') character -= 'a' - 'A';
@@ -111,8 +114,10 @@ std::string waitKeyFromSet(const std::string& set) {
     }
 }
 
-std::string waitAnyKey() {
-    KeyPress key = waitKeyFor(KeyWant::anyKey, "");
+std::string waitAnyKey() { return waitAnyKey(""); }
+
+std::string waitAnyKey(const std::string& letters) {
+    KeyPress key = waitKeyFor(KeyWant::anyKey, answerKeys(letters));
     return std::string(1, static_cast<char>(key.character));
 }
 

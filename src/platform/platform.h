@@ -102,7 +102,13 @@ void flushKeyboard();
 KeyPress pollKey();
 KeyPress waitKey();
 std::string waitKeyFromSet(const std::string& set);
+// The same, with the EGA colour each answer is shown in on the screen (one per distinct
+// answer, in the order of the set), for the buttons a back end offers.
+std::string waitKeyFromSet(const std::string& set, const std::vector<int>& colours);
 std::string waitAnyKey();
+// Any key, where the letters named mean something of their own (S saves at the next level's
+// prompt): a back end offers them beside the any-key button.
+std::string waitAnyKey(const std::string& letters);
 void upperCase(std::string& text);
 
 // ---------------------------------------------------------------- clock and random numbers

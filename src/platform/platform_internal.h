@@ -21,7 +21,10 @@ void keyboardReset();
 enum class KeyWant { none, play, anyKey, oneOf, typing };
 struct KeyRequest {
     KeyWant want = KeyWant::none;
-    std::string keys;  // oneOf: the upper-case characters that answer the prompt
+    // oneOf: the upper-case characters that answer the prompt, in the order the screen lists
+    // them; anyKey: the upper-case letters that mean more than "any key".
+    std::string keys;
+    std::vector<int> colours;  // oneOf: the EGA colour of each answer on the screen, or none
     uint64_t serial = 0;  // grows whenever the request changes
 };
 const KeyRequest& keysWanted();

@@ -1,6 +1,7 @@
 // catcher.cpp - the input hub: keys during play, the catcher and the catch of a block.
 #include "game.h"
 #include "play/fieldpoints.h"
+#include "play/playkeys.h"
 
 namespace tiltblox {
 
@@ -9,6 +10,8 @@ namespace {
 // The catch lets go after about two seconds by the time of day; should the clock jump,
 // it lets go anyway after this many timer ticks (about three seconds).
 constexpr uint32_t catchTickLimit = 55;
+
+bool isLetter(KeyPress key, char upper) { return key.character == upper || key.character == upper - 'A' + 'a'; }
 
 void eraseCatcher() { drawSprite(tables.catcherX[game.catcherLane], catcherTop, sprites.catcherBlank); }
 
@@ -90,10 +93,10 @@ void serviceInput() {
     }
 
     KeyPress key = pollKey();
-    if (key.character == 'P' || key.character == 'p') pauseGame();
-    if (key.character == 'S' || key.character == 's') toggleSound();
-    if (key.character == 'C' || key.character == 'c') showScoreBoardDuringPlay();
-    if (key.character == 'Q' || key.character == 'q') confirmQuit();
+    if (isLetter(key, playKeys::pause)) pauseGame();
+    if (isLetter(key, playKeys::sound)) toggleSound();
+    if (isLetter(key, playKeys::scores)) showScoreBoardDuringPlay();
+    if (isLetter(key, playKeys::quit)) confirmQuit();
 
     if (key.scan != scanLeft && key.scan != scanRight) return;
     if (key.scan == scanLeft && game.catcherLane == 1) return;

@@ -204,16 +204,62 @@ function useBrowser() {
 // cannot be lost (a bonus round is earned at once), so play goes on to the next-level prompt.
 const earlierGame = ' 1 \r\n 5000 \r\n 0 \r\n';
 
+// Stores files in the page's storage (IndexedDB, where the page keeps one record for each
+// file of its folder) as the page would, name: text.
+async function storeFiles(page, files) {
+  await page.evaluate((entries) => new Promise((resolve, reject) => {
+    const request = indexedDB.open('/tiltblox', 21);
+    request.onupgradeneeded = () => request.result.createObjectStore('FILE_DATA').createIndex('timestamp', 'timestamp');
+    request.onerror = () => reject(request.error);
+    request.onsuccess = () => {
+      const db = request.result;
+      const transaction = db.transaction(['FILE_DATA'], 'readwrite');
+      for (const [name, text] of entries) {
+        const contents = Uint8Array.from(text, (c) => c.charCodeAt(0));
+        transaction.objectStore('FILE_DATA').put({ timestamp: new Date(), mode: 33206, contents }, '/tiltblox/' + name);
+      }
+      transaction.oncomplete = () => { db.close(); resolve(); };
+      transaction.onabort = () => reject(transaction.error);
+    };
+  }), Object.entries(files));
+}
+
+// The text of every file the page's storage holds, name: text.
+async function storedFiles(page) {
+  return page.evaluate(() => new Promise((resolve, reject) => {
+    const request = indexedDB.open('/tiltblox', 21);
+    request.onupgradeneeded = () => request.result.createObjectStore('FILE_DATA').createIndex('timestamp', 'timestamp');
+    request.onerror = () => reject(request.error);
+    request.onsuccess = () => {
+      const db = request.result;
+      const files = {};
+      const cursor = db.transaction(['FILE_DATA'], 'readonly').objectStore('FILE_DATA').openCursor();
+      cursor.onsuccess = () => {
+        const at = cursor.result;
+        if (!at) {
+          db.close();
+          resolve(files);
+          return;
+        }
+        const contents = at.value && at.value.contents;
+        if (contents instanceof Uint8Array) files[String(at.key).replace('/tiltblox/', '')] = String.fromCharCode(...contents);
+        at.continue();
+      };
+      cursor.onerror = () => reject(cursor.error);
+    };
+  }));
+}
+
 // Puts a saved game into the page's storage at the title prompt, as a save of the game would,
 // and reloads; with `reload` false in the page's files alone, for a storage that is refused.
 async function seedSavedGame(page, content, { reload = true } = {}) {
   await waitForWant(page, 'anyKey');
-  await page.evaluate((text, sync) => new Promise((resolve, reject) => {
-    FS.writeFile('/tiltblox/TILTBLOX.SAV', text);
-    if (!sync) resolve();
-    else FS.syncfs(false, (error) => (error ? reject(error) : resolve()));
-  }), content, reload);
-  if (reload) await page.reload();
+  if (!reload) {
+    await page.evaluate((text) => FS.writeFile('/tiltblox/TILTBLOX.SAV', text), content);
+    return;
+  }
+  await storeFiles(page, { 'TILTBLOX.SAV': content });
+  await page.reload();
 }
 
 const messageLine = [0, 83, 640, 14];
@@ -232,4 +278,4 @@ async function playToNextLevelPrompt(page, prompt) {
 }
 
 module.exports = { serve, launch, useBrowser, openPage, readsSoFar, waitForWant, runSim, readPng, waitForPicture,
-  differingRect, earlierGame, seedSavedGame, playToNextLevelPrompt, site };
+  differingRect, earlierGame, storeFiles, storedFiles, seedSavedGame, playToNextLevelPrompt, site };

@@ -46,7 +46,8 @@ async function expectButtons(page, want, keys, labels) {
 }
 
 test('a game played with the touch buttons, from the title to the score board and the end', async () => {
-  const quitKeys = 'wait l\n+20 q\nwait y\nwait a\nwait b\nwait c\nwait enter\n';
+  // The letter buttons enter what they show: upper-case initials, as typed with Shift.
+  const quitKeys = 'wait l\n+20 q\nwait y\nwait A\nwait B\nwait C\nwait enter\n';
   const board = fs.readFileSync(path.join(h.runSim(quitKeys, [], { 'TILTBLOX.SAV': earlier }), 'TILTBLOX.SCR'), 'latin1');
 
   const { page, errors, context } = await h.openPage(env.browser,

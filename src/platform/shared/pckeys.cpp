@@ -189,6 +189,25 @@ bool translatePcKey(PhysicalKey key, int letter, unsigned mods, KeyPress& press)
     return false;
 }
 
+bool translateTypedKey(PhysicalKey key, int typed, unsigned mods, KeyPress& press) {
+    const int lower = typed >= 'A' && typed <= 'Z' ? typed - 'A' + 'a' : typed;
+    const bool letter = lower >= 'a' && lower <= 'z';
+    if ((mods & (keyMod::ctrl | keyMod::alt | keyMod::gui)) || typed <= ' ' || typed > '~')
+        return translatePcKey(key, letter ? lower : 0, mods, press);
+    if (letter) {
+        // As translatePcKey has letters: the scan code of the key's own place.
+        const int scan = letterKeyScan(key);
+        press = {typed, scan != 0 ? scan : letterScans[lower - 'a']};
+        return true;
+    }
+    for (const KeyEntry& entry : keyTable)
+        if (entry.kind == KeyKind::typing && (entry.normal == typed || entry.shifted == typed)) {
+            press = {typed, entry.scan};
+            return true;
+        }
+    return false;
+}
+
 bool isFullScreenToggle(PhysicalKey key, unsigned mods) {
     return (mods & keyMod::alt) && !(mods & (keyMod::ctrl | keyMod::gui)) &&
            (key == PhysicalKey::enter || key == PhysicalKey::keypadEnter);

@@ -42,6 +42,12 @@ constexpr unsigned shift = 1, ctrl = 2, alt = 4, gui = 8, capsLock = 16, numLock
 // keys, combinations the PC does not know).
 bool translatePcKey(PhysicalKey key, int letter, unsigned mods, KeyPress& press);
 
+// The same for a key whose character the player's layout has already told (a browser's key
+// events): a printable ASCII `typed` character enters as the US key that types it (with Shift
+// where it needs Shift), whatever the key's place; Ctrl and Alt combinations, and keys that
+// type nothing (typed 0), go by their place as translatePcKey has them.
+bool translateTypedKey(PhysicalKey key, int typed, unsigned mods, KeyPress& press);
+
 // Alt+Enter switches between full screen and a window; it never reaches the game.
 bool isFullScreenToggle(PhysicalKey key, unsigned mods);
 

@@ -9,6 +9,39 @@ endif()
 
 set(WEB_DIR ${PROJECT_SOURCE_DIR}/src/platform/web)
 set(SITE_DIR ${PROJECT_BINARY_DIR}/site)
+set(PAGE_DIR ${PROJECT_BINARY_DIR}/page)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+# The program's side of every call to the page, written from the declarations in webinternal.h;
+# the calls that wait are the ones marked TB_WAITS there.
+add_custom_command(
+  OUTPUT ${PAGE_DIR}/library.js
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${PAGE_DIR}
+  COMMAND ${Python3_EXECUTABLE} ${WEB_DIR}/pagecalls.py ${WEB_DIR}/webinternal.h ${PAGE_DIR}/library.js
+  DEPENDS ${WEB_DIR}/pagecalls.py ${WEB_DIR}/webinternal.h
+  COMMENT "Writing the calls to the page")
+add_custom_target(pagecalls DEPENDS ${PAGE_DIR}/library.js)
+file(STRINGS ${WEB_DIR}/webinternal.h WAITING_CALLS REGEX "^TB_WAITS ")
+set(ASYNC_IMPORTS "'emscripten_sleep'")
+foreach(line IN LISTS WAITING_CALLS)
+  string(REGEX MATCH "tb_[a-z_]+" call "${line}")
+  string(APPEND ASYNC_IMPORTS ",'${call}'")
+endforeach()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${WEB_DIR}/webinternal.h)
+
+# What the page shares with the program, written by a small program built from the same
+# headers and run under node.
+find_program(TILTBLOX_NODE NAMES node nodejs REQUIRED)
+add_executable(pagefacts ${WEB_DIR}/pagefacts.cpp ${PROJECT_SOURCE_DIR}/src/platform/pages.cpp)
+target_include_directories(pagefacts PRIVATE ${PROJECT_SOURCE_DIR}/src)
+target_link_options(pagefacts PRIVATE -sENVIRONMENT=node -sWASM=0 -sERROR_ON_UNDEFINED_SYMBOLS=0 -sWARN_ON_UNDEFINED_SYMBOLS=0)
+set_target_properties(pagefacts PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${PAGE_DIR})
+add_custom_command(
+  OUTPUT ${PAGE_DIR}/facts.js
+  COMMAND ${TILTBLOX_NODE} $<TARGET_FILE:pagefacts> > ${PAGE_DIR}/facts.js
+  DEPENDS pagefacts
+  COMMENT "Writing what the page shares with the program")
+
 add_executable(tiltblox $<TARGET_OBJECTS:tiltblox_platform_core>
   ${WEB_DIR}/webbackend.cpp
   ${WEB_DIR}/webmain.cpp
@@ -19,28 +52,36 @@ target_link_libraries(tiltblox PRIVATE tiltblox_game tiltblox_platform_shared)
 set_target_properties(tiltblox PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${SITE_DIR})
 target_compile_options(tiltblox PRIVATE -Os)
 tiltblox_compile_as_ours(tiltblox)
-# The waits give the browser its turn (Asyncify); the game's folder is kept in IndexedDB.
+add_dependencies(tiltblox pagecalls)
+# The waits give the browser its turn (Asyncify); the page keeps the game's folder itself.
 target_link_options(tiltblox PRIVATE
   -Os
   -sENVIRONMENT=web
   -sASYNCIFY
-  "-sASYNCIFY_IMPORTS=['tb_sleep','tb_keep_files','emscripten_sleep']"
+  "-sASYNCIFY_IMPORTS=[${ASYNC_IMPORTS}]"
   -sALLOW_MEMORY_GROWTH=1
   -sINITIAL_MEMORY=33554432
   -sFORCE_FILESYSTEM=1
-  -lidbfs.js
-  "SHELL:--js-library ${WEB_DIR}/library.js"
+  "SHELL:--js-library ${PAGE_DIR}/library.js"
   "SHELL:--preload-file ${TILTBLOX_PICTURE_DIR}/TILTBLOX.OV0@/pictures/TILTBLOX.OV0"
   "SHELL:--preload-file ${TILTBLOX_PICTURE_DIR}/TILTBLOX.OV1@/pictures/TILTBLOX.OV1")
 set_property(TARGET tiltblox APPEND PROPERTY LINK_DEPENDS
-  ${WEB_DIR}/library.js ${TILTBLOX_PICTURE_DIR}/TILTBLOX.OV0 ${TILTBLOX_PICTURE_DIR}/TILTBLOX.OV1)
+  ${PAGE_DIR}/library.js ${TILTBLOX_PICTURE_DIR}/TILTBLOX.OV0 ${TILTBLOX_PICTURE_DIR}/TILTBLOX.OV1)
 
-# The page itself, written by hand beside the compiler's script.
+# The page itself: index.html, and page.js put together from its modules (by concern) after
+# the facts it shares with the program.
+set(PAGE_MODULES life canvas keys touch audio storage program)
+set(PAGE_PARTS ${WEB_DIR}/page/begin.js ${PAGE_DIR}/facts.js)
+foreach(module IN LISTS PAGE_MODULES)
+  list(APPEND PAGE_PARTS ${WEB_DIR}/page/${module}.js)
+endforeach()
+list(APPEND PAGE_PARTS ${WEB_DIR}/page/end.js)
 add_custom_command(
   OUTPUT ${SITE_DIR}/index.html ${SITE_DIR}/page.js
   COMMAND ${CMAKE_COMMAND} -E make_directory ${SITE_DIR}
-  COMMAND ${CMAKE_COMMAND} -E copy ${WEB_DIR}/index.html ${WEB_DIR}/page.js ${SITE_DIR}
-  DEPENDS ${WEB_DIR}/index.html ${WEB_DIR}/page.js
-  COMMENT "Copying the page")
+  COMMAND ${CMAKE_COMMAND} -E copy ${WEB_DIR}/index.html ${SITE_DIR}
+  COMMAND ${CMAKE_COMMAND} -E cat ${PAGE_PARTS} > ${SITE_DIR}/page.js
+  DEPENDS ${WEB_DIR}/index.html ${PAGE_PARTS}
+  COMMENT "Putting the page together")
 add_custom_target(page ALL DEPENDS ${SITE_DIR}/index.html ${SITE_DIR}/page.js)
 add_dependencies(tiltblox page)

@@ -20,9 +20,6 @@ constexpr uint64_t msPit = backend::pitHz / 1000;
 constexpr uint64_t pumpInterval = msPit;       // events are read at most once a millisecond
 constexpr uint64_t longestSleep = 250 * msPit;  // waits wake now and then all the same
 
-// Key events from the page, packed into one number.
-enum EventKind { keyDown = 1, keyUp = 2, focusLost = 3 };
-
 struct Machine {
     bool started = false;
     double startMs = 0;
@@ -51,8 +48,12 @@ void readEvents(uint64_t now) {
         const int kind = event & 0xFF;
         const PhysicalKey key = static_cast<PhysicalKey>((event >> 8) & 0xFF);
         if (kind == keyDown) {
-            const int letter = (event >> 16) & 0xFF;
-            typematicPress(held, key, letter, static_cast<unsigned>(event >> 24) & 0xFF, keyboardTime(now));
+            const int typed = (event >> 16) & 0xFF;
+            KeyPress press{0, 0};
+            if (translateTypedKey(key, typed, static_cast<unsigned>(event >> 24) & 0xFF, press))
+                typematicHold(held, key, press, keyboardTime(now));
+            else
+                typematicStop(held);
         } else if (kind == keyUp) {
             typematicRelease(held, key);
         } else if (kind == focusLost) {
@@ -66,7 +67,10 @@ void tellKeysWanted() {
     const KeyRequest& request = keysWanted();
     if (request.serial == machine.wantedSerial) return;
     machine.wantedSerial = request.serial;
-    tb_keys_wanted(static_cast<int>(request.want), request.keys.c_str());
+    // The colours as hexadecimal digits, one for each answer.
+    std::string colours;
+    for (const int colour : request.colours) colours += "0123456789abcdef"[colour & 15];
+    tb_keys_wanted(static_cast<int>(request.want), request.keys.c_str(), colours.c_str());
 }
 
 // Everything that goes on while the game is not looking: keys, the typematic, the sound
@@ -204,9 +208,9 @@ void textScreenPrint(int row, int column, const std::string& text) {
 extern "C" {
 
 // Whether a key press gives the game a key (the page then keeps the browser from acting on it).
-EMSCRIPTEN_KEEPALIVE int tb_gives_key(int key, int letter, int mods) {
+EMSCRIPTEN_KEEPALIVE int tb_gives_key(int key, int typed, int mods) {
     tiltblox::KeyPress press{0, 0};
-    return tiltblox::translatePcKey(static_cast<tiltblox::PhysicalKey>(key), letter, static_cast<unsigned>(mods), press);
+    return tiltblox::translateTypedKey(static_cast<tiltblox::PhysicalKey>(key), typed, static_cast<unsigned>(mods), press);
 }
 
 EMSCRIPTEN_KEEPALIVE int tb_is_full_screen_toggle(int key, int mods) {

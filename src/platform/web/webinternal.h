@@ -18,18 +18,31 @@ void videoPresentIfDue(uint64_t now);
 void soundStart(uint64_t now);
 void soundService(uint64_t now);  // the queue follows the clock until the page's audio runs
 
+// ---------------------------------------------------------------- key events from the page
+
+// One event packed into a number: kind | key << 8 | typed << 16 | modifiers << 24, with the
+// key's place (PhysicalKey), the character the player's layout typed (0 for none) and the
+// modifier bits (keyMod).
+enum PageEvent { keyDown = 1, keyUp = 2, focusLost = 3 };
+
 }  // namespace tiltblox::web
 
-// The page's side (library.js).
+// ---------------------------------------------------------------- the page's side
+
+// Each call below is answered by the page's function of the same name, without "tb_" and
+// in camel case (tb_now_ms: Module.tb.nowMs); library.js is written from this list when the
+// page is built. A call marked TB_WAITS lets the browser run until the page hands its answer
+// to the function it gets last; a const char* reaches the page as a string.
+#define TB_WAITS
 extern "C" {
 double tb_now_ms();                 // monotonic milliseconds, times the page's clock rate
 int tb_clock_rate();                // 1 unless the page runs the clock faster (its tests)
 double tb_local_ms();               // milliseconds since local midnight
-int tb_sleep(int ms);               // gives the browser its turn; ends early on an event
+TB_WAITS int tb_sleep(int ms);      // gives the browser its turn; ends early on an event
 int tb_next_event();                // the next key event, packed; 0 when there is none
 int tb_page_hidden();
-int tb_keep_files();                // the files into the browser's storage; 1 when kept
-void tb_keys_wanted(int want, const char* keys);
+TB_WAITS int tb_keep_files();       // the files into the browser's storage; 1 when kept
+void tb_keys_wanted(int want, const char* keys, const char* colours);
 void tb_text_clear();
 void tb_text_print(int row, int column, const char* text);
 void tb_program_ended(int status);
