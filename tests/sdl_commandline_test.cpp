@@ -69,22 +69,22 @@ struct GoodLine {
     const char* action;  // play, help or version
     int volume;
     bool fullScreen;
-    sdl::ScaleMode scale;
+    desktop::ScaleMode scale;
     const char* dataDir;
 };
 
-const char* actionName(sdl::CommandLine::Action action) {
+const char* actionName(desktop::CommandLine::Action action) {
     switch (action) {
-    case sdl::CommandLine::Action::play: return "play";
-    case sdl::CommandLine::Action::help: return "help";
-    case sdl::CommandLine::Action::version: return "version";
-    case sdl::CommandLine::Action::mistake: return "mistake";
+    case desktop::CommandLine::Action::play: return "play";
+    case desktop::CommandLine::Action::help: return "help";
+    case desktop::CommandLine::Action::version: return "version";
+    case desktop::CommandLine::Action::mistake: return "mistake";
     }
     return "?";
 }
 
 TEST_F(CommandLineTest, EachOptionSetsThisRunOverTheSettingsFile) {
-    using sdl::ScaleMode;
+    using desktop::ScaleMode;
     const GoodLine lines[] = {
         {{}, "play", 40, false, ScaleMode::integer, ""},
         {{"--fullscreen"}, "play", 40, true, ScaleMode::integer, ""},
@@ -123,20 +123,20 @@ TEST_F(CommandLineTest, EachOptionSetsThisRunOverTheSettingsFile) {
             argv.push_back(a.c_str());
         }
         SCOPED_TRACE(typed);
-        const sdl::CommandLine parsed = sdl::parseCommandLine(static_cast<int>(argv.size()), argv.data());
+        const desktop::CommandLine parsed = desktop::parseCommandLine(static_cast<int>(argv.size()), argv.data());
         EXPECT_STREQ(actionName(parsed.action), line.action) << parsed.mistake;
         EXPECT_EQ(parsed.dataDir, line.dataDir);
-        sdl::loadSettings(parsed.settings);
-        const sdl::Settings& used = sdl::activeSettings();
+        desktop::loadSettings(parsed.settings);
+        const desktop::Settings& used = desktop::activeSettings();
         EXPECT_EQ(used.volume, line.volume);
-        EXPECT_EQ(sdl::activeVolume(), line.volume);
+        EXPECT_EQ(desktop::activeVolume(), line.volume);
         EXPECT_EQ(used.fullScreen, line.fullScreen);
         EXPECT_EQ(used.scale, line.scale);
         EXPECT_EQ(used.windowWidth, 800) << "no option touches the window's size";
         EXPECT_EQ(used.windowHeight, 600);
     }
     savedConfig.empty() ? ::unsetenv("XDG_CONFIG_HOME") : ::setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
-    sdl::loadSettings({});
+    desktop::loadSettings({});
     std::ifstream in(settings);
     const std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(after, text) << "reading the command line wrote the settings";

@@ -22,8 +22,8 @@ namespace tiltblox {
 namespace {
 
 namespace fs = std::filesystem;
-using sdl::ScaleMode;
-using sdl::Settings;
+using desktop::ScaleMode;
+using desktop::Settings;
 
 bool same(const Settings& a, const Settings& b) {
     return a.volume == b.volume && a.fullScreen == b.fullScreen && a.windowWidth == b.windowWidth &&
@@ -33,7 +33,7 @@ bool same(const Settings& a, const Settings& b) {
 std::string describe(const Settings& s) {
     std::ostringstream out;
     out << "volume " << s.volume << ", full screen " << s.fullScreen << ", window " << s.windowWidth << "x"
-        << s.windowHeight << ", scale " << sdl::scaleModeName(s.scale);
+        << s.windowHeight << ", scale " << desktop::scaleModeName(s.scale);
     return out.str();
 }
 
@@ -46,15 +46,15 @@ TEST(SdlSettingsTest, WrittenSettingsReadBackTheSame) {
         Settings{1, false, 16384, 16384, ScaleMode::integer},
     };
     for (const Settings& settings : cases) {
-        const std::string text = sdl::settingsText("", settings);
+        const std::string text = desktop::settingsText("", settings);
         std::vector<std::string> complaints;
-        const Settings back = sdl::parseSettings(text, complaints);
+        const Settings back = desktop::parseSettings(text, complaints);
         EXPECT_TRUE(same(back, settings)) << describe(settings) << " came back as " << describe(back) << "\n" << text;
         EXPECT_TRUE(complaints.empty()) << complaints.front();
         // Rewriting its own text changes nothing.
-        EXPECT_EQ(sdl::settingsText(text, settings), text);
+        EXPECT_EQ(desktop::settingsText(text, settings), text);
     }
-    EXPECT_NE(sdl::settingsText("", Settings{}).find("# "), std::string::npos) << "the file explains itself";
+    EXPECT_NE(desktop::settingsText("", Settings{}).find("# "), std::string::npos) << "the file explains itself";
 }
 
 struct LineCase {
@@ -80,6 +80,11 @@ TEST(SdlSettingsTest, EachLineIsTakenOrReportedAndIgnored) {
         {"fullscreen = on", nullptr, with([](Settings& s) { s.fullScreen = true; })},
         {"fullscreen = No", nullptr, defaults},
         {"fullscreen = maybe", "bad value for fullscreen", defaults},
+        {"window size = 1024x768", nullptr, with([](Settings& s) { s.windowWidth = 1024, s.windowHeight = 768; })},
+        {"Window\t Size=640x480", nullptr, with([](Settings& s) { s.windowWidth = 640, s.windowHeight = 480; })},
+        {"window size = 800", "bad value for window size", defaults},
+        {"windowsize = 800x600", "unknown setting \"windowsize\"", defaults},
+        // Files written before the size had its own name say just "window".
         {"window = 800x600", nullptr, with([](Settings& s) { s.windowWidth = 800, s.windowHeight = 600; })},
         {"window = 800 X 600", nullptr, with([](Settings& s) { s.windowWidth = 800, s.windowHeight = 600; })},
         {"window = auto", nullptr, defaults},
@@ -100,7 +105,7 @@ TEST(SdlSettingsTest, EachLineIsTakenOrReportedAndIgnored) {
         // The line among good ones: it never spoils the lines around it.
         const std::string text = std::string("scale = square\r\n") + c.line + "\r\nfullscreen = yes\n";
         std::vector<std::string> complaints;
-        const Settings got = sdl::parseSettings(text, complaints);
+        const Settings got = desktop::parseSettings(text, complaints);
         Settings expected = c.expected;
         expected.scale = expected.scale == ScaleMode::sharp ? ScaleMode::square : expected.scale;
         expected.fullScreen = true;
@@ -126,12 +131,20 @@ TEST(SdlSettingsTest, RewritingKeepsThePlayersOwnLines) {
     Settings settings;
     settings.volume = 75;
     settings.scale = ScaleMode::square;
-    const std::string text = sdl::settingsText(previous, settings);
+    const std::string text = desktop::settingsText(previous, settings);
     std::vector<std::string> complaints;
-    EXPECT_TRUE(same(sdl::parseSettings(text, complaints), settings)) << text;
+    EXPECT_TRUE(same(desktop::parseSettings(text, complaints), settings)) << text;
     EXPECT_EQ(text.find("# my settings\nvolume = 75\ncolour = red\n\nscale = square\nvolume = 75\n"), 0u) << text;
     EXPECT_NE(text.find("fullscreen = off"), std::string::npos) << text;
-    EXPECT_NE(text.find("window = auto"), std::string::npos) << text;
+    EXPECT_NE(text.find("window size = auto"), std::string::npos) << text;
+
+    // A size under its former name is rewritten under its own, in its place.
+    Settings sized;
+    sized.windowWidth = 900;
+    sized.windowHeight = 700;
+    EXPECT_EQ(desktop::settingsText("# mine\nwindow = 800x600\nvolume = 100\n", sized).find(
+                  "# mine\nwindow size = 900x700\nvolume = 100\n"),
+              0u);
 }
 
 TEST(SdlSettingsTest, TheFileLiesInTheConfigFolder) {
@@ -153,7 +166,7 @@ TEST(SdlSettingsTest, TheFileLiesInTheConfigFolder) {
     for (const PathCase& c : cases) {
         c.config ? ::setenv("XDG_CONFIG_HOME", c.config, 1) : ::unsetenv("XDG_CONFIG_HOME");
         c.home ? ::setenv("HOME", c.home, 1) : ::unsetenv("HOME");
-        EXPECT_EQ(sdl::settingsPath(), c.path) << (c.config ? c.config : "(unset)") << ", " << (c.home ? c.home : "(unset)");
+        EXPECT_EQ(desktop::settingsPath(), c.path) << (c.config ? c.config : "(unset)") << ", " << (c.home ? c.home : "(unset)");
     }
     oldConfig.empty() ? ::unsetenv("XDG_CONFIG_HOME") : ::setenv("XDG_CONFIG_HOME", oldConfig.c_str(), 1);
     oldHome.empty() ? ::unsetenv("HOME") : ::setenv("HOME", oldHome.c_str(), 1);
@@ -187,16 +200,16 @@ class SettingsFileTest : public ::testing::Test {
             ::setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
         [[maybe_unused]] int back = ::chdir("/");
         fs::remove_all(home, ignored);
-        sdl::loadSettings({});
+        desktop::loadSettings({});
     }
     void writeFile(const std::string& text) {
         fs::create_directories(file.parent_path());
         std::ofstream(file, std::ios::binary) << text;
     }
     // Loads the settings with the given command line; returns what went to stderr.
-    std::string load(const sdl::SettingsOverride& commandLine = {}) {
+    std::string load(const desktop::SettingsOverride& commandLine = {}) {
         ::testing::internal::CaptureStderr();
-        sdl::loadSettings(commandLine);
+        desktop::loadSettings(commandLine);
         return ::testing::internal::GetCapturedStderr();
     }
     fs::path home;
@@ -206,40 +219,40 @@ class SettingsFileTest : public ::testing::Test {
 
 TEST_F(SettingsFileTest, NothingIsWrittenUntilThePlayerChangesSomething) {
     EXPECT_EQ(load(), "");
-    EXPECT_TRUE(same(sdl::activeSettings(), Settings{}));
-    sdl::writeChangedSettings();
+    EXPECT_TRUE(same(desktop::activeSettings(), Settings{}));
+    desktop::writeChangedSettings();
     EXPECT_FALSE(fs::exists(home / "config")) << "no folder made for nothing";
 
     // The missing folders are made at the first change.
-    sdl::changeVolume(60);
-    EXPECT_EQ(sdl::activeVolume(), 60);
+    desktop::changeVolume(60);
+    EXPECT_EQ(desktop::activeVolume(), 60);
     std::vector<std::string> complaints;
-    EXPECT_EQ(sdl::parseSettings(readWhole(file), complaints).volume, 60);
+    EXPECT_EQ(desktop::parseSettings(readWhole(file), complaints).volume, 60);
 
     // The window size waits for the end of the run; the next run starts as this one was left.
-    sdl::changeWindowSize(900, 700);
-    sdl::changeWindowSize(1000, 750);
-    EXPECT_EQ(sdl::parseSettings(readWhole(file), complaints).windowWidth, 0);
-    sdl::writeChangedSettings();
+    desktop::changeWindowSize(900, 700);
+    desktop::changeWindowSize(1000, 750);
+    EXPECT_EQ(desktop::parseSettings(readWhole(file), complaints).windowWidth, 0);
+    desktop::writeChangedSettings();
     EXPECT_EQ(load(), "");
-    EXPECT_TRUE(same(sdl::activeSettings(), (Settings{60, false, 1000, 750, ScaleMode::sharp})))
-        << describe(sdl::activeSettings());
+    EXPECT_TRUE(same(desktop::activeSettings(), (Settings{60, false, 1000, 750, ScaleMode::sharp})))
+        << describe(desktop::activeSettings());
 }
 
 TEST_F(SettingsFileTest, TheCommandLineLastsOneRunAndStaysOutOfTheFile) {
     writeFile("volume = 40\nscale = integer\n");
     EXPECT_EQ(load({80, true, ScaleMode::square}), "");
-    EXPECT_TRUE(same(sdl::activeSettings(), (Settings{80, true, 0, 0, ScaleMode::square})))
-        << describe(sdl::activeSettings());
-    EXPECT_EQ(sdl::activeVolume(), 80);
+    EXPECT_TRUE(same(desktop::activeSettings(), (Settings{80, true, 0, 0, ScaleMode::square})))
+        << describe(desktop::activeSettings());
+    EXPECT_EQ(desktop::activeVolume(), 80);
 
     // Changing another setting writes that one only.
-    sdl::changeFullScreen(false);
+    desktop::changeFullScreen(false);
     std::vector<std::string> complaints;
-    const Settings written = sdl::parseSettings(readWhole(file), complaints);
+    const Settings written = desktop::parseSettings(readWhole(file), complaints);
     EXPECT_TRUE(same(written, (Settings{40, false, 0, 0, ScaleMode::integer}))) << readWhole(file);
-    EXPECT_EQ(sdl::activeSettings().volume, 80);
-    EXPECT_EQ(sdl::activeSettings().scale, ScaleMode::square);
+    EXPECT_EQ(desktop::activeSettings().volume, 80);
+    EXPECT_EQ(desktop::activeSettings().scale, ScaleMode::square);
 }
 
 // Whatever the player changes, that setting alone is written: what the command line set for
@@ -247,7 +260,7 @@ TEST_F(SettingsFileTest, TheCommandLineLastsOneRunAndStaysOutOfTheFile) {
 // and the next start without options finds the file's settings with the change.
 TEST_F(SettingsFileTest, TheCommandLineIsNeverWrittenWhateverThePlayerChanges) {
     const std::string before = "# mine\nvolume = 40\nfullscreen = off\nwindow = 800x600\nscale = integer\n";
-    const sdl::SettingsOverride commandLine{70, true, ScaleMode::square};
+    const desktop::SettingsOverride commandLine{70, true, ScaleMode::square};
     struct ChangeCase {
         const char* what;
         void (*change)();
@@ -255,21 +268,21 @@ TEST_F(SettingsFileTest, TheCommandLineIsNeverWrittenWhateverThePlayerChanges) {
         Settings active;   // what this run then uses
     };
     const ChangeCase cases[] = {
-        {"the volume", [] { sdl::changeVolume(20); },
+        {"the volume", [] { desktop::changeVolume(20); },
          {20, false, 800, 600, ScaleMode::integer}, {20, true, 800, 600, ScaleMode::square}},
-        {"full screen off", [] { sdl::changeFullScreen(false); },
+        {"full screen off", [] { desktop::changeFullScreen(false); },
          {40, false, 800, 600, ScaleMode::integer}, {70, false, 800, 600, ScaleMode::square}},
-        {"full screen off and on again", [] { sdl::changeFullScreen(false), sdl::changeFullScreen(true); },
+        {"full screen off and on again", [] { desktop::changeFullScreen(false), desktop::changeFullScreen(true); },
          {40, true, 800, 600, ScaleMode::integer}, {70, true, 800, 600, ScaleMode::square}},
-        {"the window's size", [] { sdl::changeWindowSize(1000, 750); },
+        {"the window's size", [] { desktop::changeWindowSize(1000, 750); },
          {40, false, 1000, 750, ScaleMode::integer}, {70, true, 1000, 750, ScaleMode::square}},
-        {"the scale", [] { sdl::changeScaleMode(ScaleMode::sharp); },
+        {"the scale", [] { desktop::changeScaleMode(ScaleMode::sharp); },
          {40, false, 800, 600, ScaleMode::sharp}, {70, true, 800, 600, ScaleMode::sharp}},
         {"everything", [] {
-             sdl::changeWindowSize(1024, 768);
-             sdl::changeScaleMode(ScaleMode::integer);
-             sdl::changeVolume(90);
-             sdl::changeFullScreen(false);
+             desktop::changeWindowSize(1024, 768);
+             desktop::changeScaleMode(ScaleMode::integer);
+             desktop::changeVolume(90);
+             desktop::changeFullScreen(false);
          },
          {90, false, 1024, 768, ScaleMode::integer}, {90, false, 1024, 768, ScaleMode::integer}},
     };
@@ -277,34 +290,34 @@ TEST_F(SettingsFileTest, TheCommandLineIsNeverWrittenWhateverThePlayerChanges) {
         SCOPED_TRACE(c.what);
         writeFile(before);
         EXPECT_EQ(load(commandLine), "");
-        EXPECT_TRUE(same(sdl::activeSettings(), (Settings{70, true, 800, 600, ScaleMode::square})))
-            << describe(sdl::activeSettings());
+        EXPECT_TRUE(same(desktop::activeSettings(), (Settings{70, true, 800, 600, ScaleMode::square})))
+            << describe(desktop::activeSettings());
         c.change();
-        sdl::writeChangedSettings();  // as at the end of the run
+        desktop::writeChangedSettings();  // as at the end of the run
         const std::string text = readWhole(file);
         std::vector<std::string> complaints;
-        const Settings written = sdl::parseSettings(text, complaints);
+        const Settings written = desktop::parseSettings(text, complaints);
         EXPECT_TRUE(same(written, c.written)) << "the file says " << describe(written) << ":\n" << text;
         EXPECT_TRUE(complaints.empty()) << text;
         EXPECT_EQ(text.rfind("# mine\n", 0), 0u) << text;
-        EXPECT_TRUE(same(sdl::activeSettings(), c.active)) << "this run uses " << describe(sdl::activeSettings());
-        EXPECT_EQ(sdl::activeVolume(), c.active.volume);
+        EXPECT_TRUE(same(desktop::activeSettings(), c.active)) << "this run uses " << describe(desktop::activeSettings());
+        EXPECT_EQ(desktop::activeVolume(), c.active.volume);
         // The next start, without options, finds it so.
         EXPECT_EQ(load(), "");
-        EXPECT_TRUE(same(sdl::activeSettings(), c.written)) << describe(sdl::activeSettings());
+        EXPECT_TRUE(same(desktop::activeSettings(), c.written)) << describe(desktop::activeSettings());
     }
     // No change at all: the file stays as it was, byte for byte.
     writeFile(before);
     EXPECT_EQ(load(commandLine), "");
-    sdl::writeChangedSettings();
+    desktop::writeChangedSettings();
     EXPECT_EQ(readWhole(file), before);
 }
 
 TEST_F(SettingsFileTest, DamagedLinesAreReportedOnceAndTheRestIsTaken) {
     writeFile("volume = loud\nscale = square\nsize = big\n\x01\x02\x03\n");
     const std::string said = load();
-    EXPECT_EQ(sdl::activeSettings().scale, ScaleMode::square);
-    EXPECT_EQ(sdl::activeSettings().volume, 100);
+    EXPECT_EQ(desktop::activeSettings().scale, ScaleMode::square);
+    EXPECT_EQ(desktop::activeSettings().volume, 100);
     std::istringstream lines(said);
     std::string line;
     std::vector<std::string> reported;
@@ -321,7 +334,7 @@ TEST_F(SettingsFileTest, DamagedLinesAreReportedOnceAndTheRestIsTaken) {
     writeFile(rubbish);
     const std::string many = load();
     EXPECT_LT(std::count(many.begin(), many.end(), '\n'), 20) << many.substr(0, 400);
-    EXPECT_TRUE(same(sdl::activeSettings(), Settings{}));
+    EXPECT_TRUE(same(desktop::activeSettings(), Settings{}));
 }
 
 TEST_F(SettingsFileTest, AFolderThatCannotBeWrittenIsReportedOnceAndPlayGoesOn) {
@@ -346,19 +359,19 @@ TEST_F(SettingsFileTest, AFolderThatCannotBeWrittenIsReportedOnceAndPlayGoesOn) 
             std::ofstream(home / "config" / "tiltblox") << "not a folder\n";
         }
         EXPECT_EQ(load(), "");
-        EXPECT_EQ(sdl::activeVolume(), obstacle.readOnly ? 30 : 100);
+        EXPECT_EQ(desktop::activeVolume(), obstacle.readOnly ? 30 : 100);
 
         ::testing::internal::CaptureStderr();
-        sdl::changeVolume(10);
-        sdl::changeFullScreen(true);
-        sdl::changeScaleMode(ScaleMode::integer);
+        desktop::changeVolume(10);
+        desktop::changeFullScreen(true);
+        desktop::changeScaleMode(ScaleMode::integer);
         const std::string said = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
         EXPECT_NE(said.find("cannot write the settings"), std::string::npos) << said;
         // The changes hold for the rest of the run all the same.
-        EXPECT_EQ(sdl::activeVolume(), 10);
-        EXPECT_TRUE(sdl::activeSettings().fullScreen);
-        EXPECT_EQ(sdl::activeSettings().scale, ScaleMode::integer);
+        EXPECT_EQ(desktop::activeVolume(), 10);
+        EXPECT_TRUE(desktop::activeSettings().fullScreen);
+        EXPECT_EQ(desktop::activeSettings().scale, ScaleMode::integer);
         if (obstacle.readOnly) {
             EXPECT_EQ(readWhole(file), "volume = 30\n");
         }
@@ -465,17 +478,17 @@ TEST_F(SettingsFileTest, WhatCannotBeReadIsNamedAndNeverWritten) {
             if (std::count(said.begin(), said.end(), '\n') != 1 || said.find("cannot read the settings") == std::string::npos ||
                 said.find(c.reason) == std::string::npos || said.find("playing with the defaults") == std::string::npos)
                 problems += "the start said: " + said + "\n";
-            if (!same(sdl::activeSettings(), Settings{})) problems += "not the defaults: " + describe(sdl::activeSettings()) + "\n";
+            if (!same(desktop::activeSettings(), Settings{})) problems += "not the defaults: " + describe(desktop::activeSettings()) + "\n";
             ::testing::internal::CaptureStderr();
-            sdl::changeVolume(55);
-            sdl::changeFullScreen(true);
-            sdl::changeScaleMode(ScaleMode::square);
-            sdl::changeWindowSize(800, 600);
-            sdl::writeChangedSettings();
+            desktop::changeVolume(55);
+            desktop::changeFullScreen(true);
+            desktop::changeScaleMode(ScaleMode::square);
+            desktop::changeWindowSize(800, 600);
+            desktop::writeChangedSettings();
             const std::string changes = ::testing::internal::GetCapturedStderr();
             if (std::count(changes.begin(), changes.end(), '\n') != 1 || changes.find("cannot write the settings") == std::string::npos)
                 problems += "the changes said: " + changes + "\n";
-            if (sdl::activeVolume() != 55 || !sdl::activeSettings().fullScreen) problems += "the changes did not hold\n";
+            if (desktop::activeVolume() != 55 || !desktop::activeSettings().fullScreen) problems += "the changes did not hold\n";
             return problems;
         });
         ::chmod(file.parent_path().c_str(), 0777);
@@ -496,8 +509,8 @@ TEST_F(SettingsFileTest, AConfigFolderNameTooLongForTheSystemIsSaidAndPlayGoesOn
             if (said.find("cannot read the settings") == std::string::npos || said.find("File name too long") == std::string::npos ||
                 std::count(said.begin(), said.end(), '\n') != 1 || said.size() > 400)
                 return "the start said: " + said.substr(0, 400);
-            sdl::changeVolume(30);
-            return sdl::activeVolume() == 30 ? "" : "the volume did not change";
+            desktop::changeVolume(30);
+            return desktop::activeVolume() == 30 ? "" : "the volume did not change";
         });
         EXPECT_EQ(fault, "");
     }
@@ -515,34 +528,34 @@ TEST_F(SettingsFileTest, TwoCopiesKeepEachOthersChanges) {
     const std::string fault = specialtest::inGuardedChild(home.string(), [&]() -> std::string {
         load();
         ::testing::internal::CaptureStderr();
-        sdl::changeVolume(20);
+        desktop::changeVolume(20);
         return ::testing::internal::GetCapturedStderr();
     });
     ASSERT_EQ(fault, "");
     ::testing::internal::CaptureStderr();
-    sdl::changeFullScreen(true);
+    desktop::changeFullScreen(true);
     ::testing::internal::GetCapturedStderr();
     const std::string text = readWhole(file);
     std::vector<std::string> complaints;
-    const Settings written = sdl::parseSettings(text, complaints);
+    const Settings written = desktop::parseSettings(text, complaints);
     EXPECT_EQ(written.volume, 20) << text;
     EXPECT_TRUE(written.fullScreen) << text;
     EXPECT_EQ(written.scale, ScaleMode::integer) << text;
     EXPECT_EQ(text.find("# my notes\nvolume = 20\ncolour = red\nscale = integer\n"), 0u) << text;
-    EXPECT_EQ(sdl::activeVolume(), 80) << "this run keeps the volume it has";
+    EXPECT_EQ(desktop::activeVolume(), 80) << "this run keeps the volume it has";
 
     // Many changes from both at the same time: the last of each copy's is what stays.
     constexpr int rounds = 150;
     std::fflush(nullptr);
     const pid_t other = ::fork();
     if (other == 0) {
-        for (int i = 0; i <= rounds; ++i) sdl::changeScaleMode(i % 2 ? ScaleMode::square : ScaleMode::sharp);
+        for (int i = 0; i <= rounds; ++i) desktop::changeScaleMode(i % 2 ? ScaleMode::square : ScaleMode::sharp);
         ::_exit(0);
     }
-    for (int i = 0; i <= rounds; ++i) sdl::changeVolume(i % 100);
+    for (int i = 0; i <= rounds; ++i) desktop::changeVolume(i % 100);
     int status = 0;
     ::waitpid(other, &status, 0);
-    const Settings last = sdl::parseSettings(readWhole(file), complaints);
+    const Settings last = desktop::parseSettings(readWhole(file), complaints);
     EXPECT_EQ(last.volume, rounds % 100) << readWhole(file);
     EXPECT_EQ(last.scale, rounds % 2 ? ScaleMode::square : ScaleMode::sharp) << readWhole(file);
 }
@@ -578,7 +591,7 @@ TEST_F(SettingsFileTest, LeftoverTemporariesAreClearedAtStart) {
     EXPECT_TRUE(fs::exists(folder / "settings.tmp999.3")) << "a live write's temporary was taken";
     EXPECT_TRUE(fs::exists(folder / "settings.tmp-mine"));
     EXPECT_TRUE(fs::exists(folder / "settings.old"));
-    EXPECT_EQ(sdl::activeVolume(), 40);
+    EXPECT_EQ(desktop::activeVolume(), 40);
 }
 
 std::string printable(const std::string& text) {
@@ -603,7 +616,7 @@ TEST_F(SettingsFileTest, DamagedLinesAreShownEscapedAndShort) {
         SCOPED_TRACE(printable(line));
         writeFile("volume = 40\n" + line + "\n");
         const std::string said = load();
-        EXPECT_EQ(sdl::activeVolume(), 40);
+        EXPECT_EQ(desktop::activeVolume(), 40);
         EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said.substr(0, 300);
         EXPECT_LT(said.size(), 300u) << said.substr(0, 300);
         for (const char c : said) {

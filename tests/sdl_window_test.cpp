@@ -302,9 +302,9 @@ TEST_F(WindowTest, FullScreenAndWindowSizeAreRememberedForTheNextStart) {
     // The game has taken the new size once it has drawn the picture across it.
     for (int tries = 0; tries < 100 && pictureBox(window).width != 800; ++tries) usleep(50000);
     EXPECT_EQ(pictureBox(window).width, 800);
-    EXPECT_EQ(settingsText().find("window = 800x600"), std::string::npos) << "written before the end";
+    EXPECT_EQ(settingsText().find("window size = 800x600"), std::string::npos) << "written before the end";
     test::stopProgram(game);
-    EXPECT_TRUE(fileSays("window = 800x600")) << settingsText();
+    EXPECT_TRUE(fileSays("window size = 800x600")) << settingsText();
 
     start({});
     window = gameWindow();

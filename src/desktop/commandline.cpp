@@ -10,7 +10,7 @@
 #define TILTBLOX_VERSION "1.0"
 #endif
 
-namespace tiltblox::sdl {
+namespace tiltblox::desktop {
 
 namespace {
 
@@ -22,35 +22,6 @@ CommandLine mistake(const std::string& line) {
 }
 
 }  // namespace
-
-std::string usageLine() {
-    return "usage: tiltblox [--fullscreen | --window] [--scale sharp|integer|square] [--volume N] [--mute]"
-           " [--data-dir DIR] [--help] [--version]";
-}
-
-std::string helpText() {
-    return usageLine() +
-           "\n"
-           "TILTBLOX: catch the blocks sliding down the ramp and stack them into cubes of one colour.\n"
-           "\n"
-           "  --fullscreen      start in full screen\n"
-           "  --window          start in a window\n"
-           "  --scale MODE      how the picture fills the window or screen:\n"
-           "                      sharp    4:3, as large as it fits, edges kept crisp (the default)\n"
-           "                      integer  whole window pixels for each pixel of the game, black borders\n"
-           "                      square   square pixels: 640 by 350 in shape, unstretched\n"
-           "  --volume N        sound volume, 0 (silent) to 100 (full)\n"
-           "  --mute            no sound for this run\n"
-           "  --data-dir DIR    the folder the game keeps its files in (saved game, score board) and\n"
-           "                    reads its pictures from; made when missing (default: the current folder)\n"
-           "  --help            show this help and exit\n"
-           "  --version         show the version and exit\n"
-           "\n"
-           "These options hold for this run only. What you change while playing (volume, full screen,\n"
-           "the window's size) is remembered in $XDG_CONFIG_HOME/tiltblox/settings, normally\n"
-           "~/.config/tiltblox/settings, a commented text file that can also be edited by hand:\n"
-           "volume = 0..100, fullscreen = on|off, window = WIDTHxHEIGHT|auto, scale = sharp|integer|square.\n";
-}
 
 std::string versionText() { return std::string("tiltblox ") + TILTBLOX_VERSION + "\n"; }
 
@@ -64,50 +35,55 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             return mistake("tiltblox: unexpected argument '" + argument + "'");
         }
         const size_t equals = argument.find('=');
-        const std::string name = argument.substr(0, equals);
+        const std::string spelling = argument.substr(0, equals);
         const bool joined = equals != std::string::npos;
-        const bool takesValue = name == "--scale" || name == "--volume" || name == "--data-dir";
-        if (!takesValue && joined) {
-            if (name == "--fullscreen" || name == "--window" || name == "--mute" || name == "--help" ||
-                name == "--version")
-                return mistake("tiltblox: option '" + name + "' takes no value");
-            return mistake("tiltblox: unknown option '" + argument + "'");
-        }
+        const Option* option = optionSpelled(spelling);
+        if (!option) return mistake("tiltblox: unknown option '" + argument + "'");
+        if (!option->value && joined) return mistake("tiltblox: option '" + spelling + "' takes no value");
         std::string value;
-        if (takesValue) {
+        if (option->value) {
             if (joined) {
                 value = argument.substr(equals + 1);
             } else if (i + 1 < argc) {
                 value = argv[++i];
             } else {
-                return mistake("tiltblox: option '" + name + "' needs a value");
+                return mistake("tiltblox: option '" + spelling + "' needs a value");
             }
         }
-        if (name == "--help") {
+        switch (option->name) {
+        case OptionName::help:
             result.action = CommandLine::Action::help;
-        } else if (name == "--version") {
+            break;
+        case OptionName::version:
             if (result.action != CommandLine::Action::help) result.action = CommandLine::Action::version;
-        } else if (name == "--fullscreen") {
+            break;
+        case OptionName::fullScreen:
             result.settings.fullScreen = true;
-        } else if (name == "--window") {
+            break;
+        case OptionName::window:
             result.settings.fullScreen = false;
-        } else if (name == "--mute") {
+            break;
+        case OptionName::mute:
             mute = true;
-        } else if (name == "--scale") {
+            break;
+        case OptionName::scale: {
             ScaleMode mode;
             if (!scaleModeFromName(value, mode))
                 return mistake("tiltblox: --scale takes sharp, integer or square, not '" + value + "'");
             result.settings.scale = mode;
-        } else if (name == "--volume") {
+            break;
+        }
+        case OptionName::volume: {
             int volume = 0;
             if (!volumeFromText(value, volume))
                 return mistake("tiltblox: --volume takes a whole number from 0 to 100, not '" + value + "'");
             result.settings.volume = volume;
-        } else if (name == "--data-dir") {
+            break;
+        }
+        case OptionName::dataDir:
             if (value.empty()) return mistake("tiltblox: option '--data-dir' needs a folder");
             result.dataDir = value;
-        } else {
-            return mistake("tiltblox: unknown option '" + argument + "'");
+            break;
         }
     }
     if (mute) result.settings.volume = 0;
@@ -140,4 +116,4 @@ void takeCommandLine(int argc, const char* const* argv) {
     loadSettings(line.settings);
 }
 
-}  // namespace tiltblox::sdl
+}  // namespace tiltblox::desktop

@@ -4,9 +4,10 @@
 
 #include <string>
 
+#include "desktop/options.h"
 #include "desktop/settings.h"
 
-namespace tiltblox::sdl {
+namespace tiltblox::desktop {
 
 struct CommandLine {
     enum class Action { play, help, version, mistake };
@@ -18,8 +19,6 @@ struct CommandLine {
 
 CommandLine parseCommandLine(int argc, const char* const* argv);
 
-std::string usageLine();
-std::string helpText();
 std::string versionText();
 
 // Does what the command line asks before the game starts: the help or the version and exit
@@ -27,4 +26,4 @@ std::string versionText();
 // (made when missing; exit 1 when it cannot be used) and the settings for this run.
 void takeCommandLine(int argc, const char* const* argv);
 
-}  // namespace tiltblox::sdl
+}  // namespace tiltblox::desktop

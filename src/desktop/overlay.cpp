@@ -1,8 +1,6 @@
 // overlay.cpp - what the window shows over the game's picture: the key help card, the volume
 // level, short notices and the controller's initials choice. Drawn into the window's own copy
 // of the picture only; the game's pages never hold any of it.
-#include <SDL.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -10,44 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
 #include "desktop/overlay.h"
-#include "platform/sdl/sdlinternal.h"
+#include "desktop/windowkeys.h"
+#include "platform/backend.h"
+#include "platform/platform.h"
 
-namespace tiltblox::sdl {
+namespace tiltblox::desktop {
 
 namespace {
 
-constexpr uint64_t levelShownMs = 1500;
-constexpr uint64_t noticeShownMs = 2500;
-
-// The key help card, line by line (48 characters at most).
-const char* const cardLines[] = {
-    "               TILTBLOX  KEYS",
-    "",
-    " LEFT, RIGHT ARROW   MOVE THE CATCHER",
-    " SPACE               LET A CAUGHT BLOCK GO",
-    " P  PAUSE    S  SOUND ON/OFF    C  SCORE BOARD",
-    " Q  QUIT",
-    "",
-    " F1             THIS CARD",
-    " F9, F10        VOLUME DOWN, UP",
-    " F11, ALT+ENTER FULL SCREEN OR WINDOW",
-    " F12            SCREENSHOT TO YOUR PICTURES",
-    "",
-    " CONTROLLER",
-    " D-PAD, STICK  MOVE       A      SPACE",
-    " START  PAUSE             BACK   QUIT",
-    " ANY KEY: ANY BUTTON      YES/NO: A YES  B NO",
-    " SAVED GAME: A LOAD  B DON'T LOAD  X ERASE",
-    " COLOURS: X BLUE  B RED  A GREEN  Y YELLOW",
-    "          RIGHT SHOULDER THE FIFTH",
-    " INITIALS: UP, DOWN CHOOSE  A TYPES  START ENDS",
-    " NEXT LEVEL: BACK SAVES THE GAME",
-    "",
-    "            PRESS ANY KEY TO GO ON",
-};
-constexpr int cardLineCount = static_cast<int>(sizeof cardLines / sizeof cardLines[0]);
+constexpr uint64_t levelShown = backend::pitHz * 3 / 2;  // 1.5 seconds
+constexpr uint64_t noticeShown = backend::pitHz * 5 / 2;  // 2.5 seconds
 
 // What is over the picture: two states are drawn alike when they are equal.
 struct Shown {
@@ -69,13 +40,12 @@ struct Overlay {
 };
 Overlay overlay;
 
-Shown wanted() {
-    const uint64_t now = SDL_GetTicks64();
+Shown wanted(uint64_t now, int picked) {
     Shown shown;
     shown.card = overlay.card;
     if (now < overlay.levelUntil) shown.level = overlay.level;
     if (now < overlay.noticeUntil) shown.notice = overlay.notice;
-    shown.picked = controllerPickedCharacter();
+    shown.picked = picked;
     return shown;
 }
 
@@ -101,16 +71,29 @@ void text(std::vector<uint8_t>& out, const std::string& line, int x, int y, uint
     }
 }
 
+uint8_t cardColour(CardStyle style) {
+    switch (style) {
+    case CardStyle::title:
+        return 14;
+    case CardStyle::section:
+        return 11;
+    case CardStyle::plain:
+        break;
+    }
+    return 15;
+}
+
+// The card of keys (lines of 48 characters at most) in the middle of the picture.
 void drawCard(std::vector<uint8_t>& out) {
+    static const std::vector<CardLine> lines = helpCardLines();
+    const int lineCount = static_cast<int>(lines.size());
     constexpr int width = 48 * 8 + 24;
-    constexpr int height = cardLineCount * 14 + 20;
+    const int height = lineCount * 14 + 20;
     const int x1 = (screenWidth - width) / 2;
     const int y1 = (screenHeight - height) / 2;
     box(out, x1, y1, x1 + width - 1, y1 + height - 1, 15, 1);
-    for (int i = 0; i < cardLineCount; ++i) {
-        const uint8_t colour = i == 0 ? 14 : (i == 12 ? 11 : (i == cardLineCount - 1 ? 14 : 15));
-        text(out, cardLines[i], x1 + 12, y1 + 10 + i * 14, colour, 1);
-    }
+    for (int i = 0; i < lineCount; ++i)
+        text(out, lines[i].text, x1 + 12, y1 + 10 + i * 14, cardColour(lines[i].style), 1);
 }
 
 void drawLevel(std::vector<uint8_t>& out, int level) {
@@ -155,18 +138,18 @@ void drawPicked(std::vector<uint8_t>& out, int picked) {
 void overlayShowCard(bool shown) { overlay.card = shown; }
 bool overlayCardShown() { return overlay.card; }
 
-void overlayShowLevel(int volume) {
+void overlayShowLevel(int volume, uint64_t now) {
     overlay.level = volume;
-    overlay.levelUntil = SDL_GetTicks64() + levelShownMs;
+    overlay.levelUntil = now + levelShown;
 }
 
-void overlayShowNotice(const std::string& notice) {
+void overlayShowNotice(const std::string& notice, uint64_t now) {
     overlay.notice = notice;
-    overlay.noticeUntil = SDL_GetTicks64() + noticeShownMs;
+    overlay.noticeUntil = now + noticeShown;
 }
 
-const uint8_t* overlayCompose(const uint8_t* picture, std::vector<uint8_t>& out) {
-    const Shown shown = wanted();
+const uint8_t* overlayCompose(const uint8_t* picture, std::vector<uint8_t>& out, uint64_t now, int picked) {
+    const Shown shown = wanted(now, picked);
     overlay.composed = shown;
     if (!shown.any()) return picture;
     out.assign(picture, picture + pagePixelCount);
@@ -177,14 +160,13 @@ const uint8_t* overlayCompose(const uint8_t* picture, std::vector<uint8_t>& out)
     return out.data();
 }
 
-bool overlayChanged() { return !(wanted() == overlay.composed); }
+bool overlayChanged(uint64_t now, int picked) { return !(wanted(now, picked) == overlay.composed); }
 
-uint64_t overlayNextChangeMs() {
-    const uint64_t now = SDL_GetTicks64();
+uint64_t overlayNextChange(uint64_t now) {
     uint64_t next = UINT64_MAX;
     if (now < overlay.levelUntil) next = std::min(next, overlay.levelUntil);
     if (now < overlay.noticeUntil) next = std::min(next, overlay.noticeUntil);
     return next;
 }
 
-}  // namespace tiltblox::sdl
+}  // namespace tiltblox::desktop

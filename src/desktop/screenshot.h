@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace tiltblox::sdl {
+namespace tiltblox::desktop {
 
 // The shown page as a 640 x 350 PNG and the window's picture at its size, into the player's
 // pictures folder, named by the date and time; the notice says where.
@@ -12,4 +12,4 @@ void takeScreenshots();
 // else the home folder.
 std::string picturesFolder();
 
-}  // namespace tiltblox::sdl
+}  // namespace tiltblox::desktop

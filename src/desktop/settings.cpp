@@ -13,28 +13,30 @@
 #include "platform/os/os.h"
 #include "platform/platform.h"
 
-namespace tiltblox::sdl {
+namespace tiltblox::desktop {
 
 namespace {
 
 constexpr size_t settingsFileLimit = 64 * 1024;
 constexpr int complaintsShown = 10;
 
-enum class Key { volume, fullScreen, window, scale };
+enum class Key { volume, fullScreen, windowSize, scale };
 
 struct KeyInfo {
     Key key;
     const char* name;
     const char* comment;
+    const char* formerName;  // what files written before called it, or nullptr
 };
 
 constexpr KeyInfo keys[] = {
-    {Key::volume, "volume", "# volume: 0 (silent) to 100 (full); F9 and F10 in the game"},
-    {Key::fullScreen, "fullscreen", "# fullscreen: on or off; F11 or Alt+Enter in the game"},
-    {Key::window, "window", "# window: the window's size in pixels, WIDTHxHEIGHT, or auto"},
+    {Key::volume, "volume", "# volume: 0 (silent) to 100 (full); F9 and F10 in the game", nullptr},
+    {Key::fullScreen, "fullscreen", "# fullscreen: on or off; F11 or Alt+Enter in the game", nullptr},
+    {Key::windowSize, "window size", "# window size: the window's size in pixels, WIDTHxHEIGHT, or auto", "window"},
     {Key::scale, "scale",
      "# scale: sharp (4:3, smooth edges kept crisp), integer (whole pixels, black borders)\n"
-     "# or square (square pixels, 640 by 350 unstretched)"},
+     "# or square (square pixels, 640 by 350 unstretched)",
+     nullptr},
 };
 
 const char* fileHeader =
@@ -52,6 +54,17 @@ std::string trimmed(const std::string& text) {
 std::string lowered(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
+}
+
+// A setting's name as it is looked up: lower case, the words one space apart.
+std::string nameOf(const std::string& text) {
+    std::string name;
+    for (char c : lowered(trimmed(text))) {
+        const bool space = std::isspace(static_cast<unsigned char>(c));
+        if (space && !name.empty() && name.back() == ' ') continue;
+        name += space ? ' ' : c;
+    }
+    return name;
 }
 
 // A text from the file or the environment as it may be shown on the player's terminal:
@@ -123,14 +136,14 @@ bool splitLine(const std::string& line, std::string& name, std::string& value, b
     if (text.empty() || text[0] == '#') return false;
     const size_t equals = text.find('=');
     hasEquals = equals != std::string::npos;
-    name = lowered(trimmed(text.substr(0, equals)));
+    name = nameOf(text.substr(0, equals));
     value = hasEquals ? trimmed(text.substr(equals + 1)) : std::string();
     return true;
 }
 
 const KeyInfo* keyNamed(const std::string& name) {
     for (const KeyInfo& info : keys)
-        if (name == info.name) return &info;
+        if (name == info.name || (info.formerName && name == info.formerName)) return &info;
     return nullptr;
 }
 
@@ -140,7 +153,7 @@ std::string valueText(Key key, const Settings& settings) {
         return std::to_string(settings.volume);
     case Key::fullScreen:
         return settings.fullScreen ? "on" : "off";
-    case Key::window:
+    case Key::windowSize:
         if (settings.windowWidth <= 0 || settings.windowHeight <= 0) return "auto";
         return std::to_string(settings.windowWidth) + "x" + std::to_string(settings.windowHeight);
     case Key::scale:
@@ -183,7 +196,7 @@ void takeValue(Key key, const Settings& from, Settings& to) {
     case Key::fullScreen:
         to.fullScreen = from.fullScreen;
         break;
-    case Key::window:
+    case Key::windowSize:
         to.windowWidth = from.windowWidth;
         to.windowHeight = from.windowHeight;
         break;
@@ -229,9 +242,16 @@ void writePending() {
                  printablePath(store.path).c_str(), printable(why).c_str());
 }
 
-void change(Key key) {
+// The one door for the player's changes: `key`'s value in `changed` is used from now on and
+// goes into the file (at once, but the window size, which changes in many small steps, at
+// exit). The command line's settings for this run live in `active` alone, laid over the
+// file's when it was read; the file is written from `remembered`, so they never reach it,
+// and a setting the player changes is the player's from then on.
+void playerChanged(Key key, const Settings& changed) {
+    takeValue(key, changed, store.active);
+    takeValue(key, changed, store.remembered);
     store.pending |= bitOf(key);
-    if (key != Key::window) writePending();
+    if (key != Key::windowSize) writePending();
 }
 
 }  // namespace
@@ -293,7 +313,7 @@ Settings parseSettings(const std::string& text, std::vector<std::string>& compla
         case Key::fullScreen:
             good = onOffFromText(value, settings.fullScreen);
             break;
-        case Key::window:
+        case Key::windowSize:
             good = windowFromText(value, settings.windowWidth, settings.windowHeight);
             break;
         case Key::scale:
@@ -367,30 +387,33 @@ const Settings& activeSettings() { return store.active; }
 int activeVolume() { return volumeNow.load(std::memory_order_relaxed); }
 
 void changeVolume(int volume) {
-    volume = volume < 0 ? 0 : (volume > 100 ? 100 : volume);
-    store.active.volume = store.remembered.volume = volume;
-    volumeNow = volume;
-    change(Key::volume);
+    Settings changed;
+    changed.volume = volume < 0 ? 0 : (volume > 100 ? 100 : volume);
+    volumeNow = changed.volume;
+    playerChanged(Key::volume, changed);
 }
 
 void changeFullScreen(bool fullScreen) {
-    store.active.fullScreen = store.remembered.fullScreen = fullScreen;
-    change(Key::fullScreen);
+    Settings changed;
+    changed.fullScreen = fullScreen;
+    playerChanged(Key::fullScreen, changed);
 }
 
 void changeWindowSize(int width, int height) {
     if (width < minWindowWidth || height < minWindowHeight || width > maxWindowSide || height > maxWindowSide) return;
     if (width == store.remembered.windowWidth && height == store.remembered.windowHeight) return;
-    store.active.windowWidth = store.remembered.windowWidth = width;
-    store.active.windowHeight = store.remembered.windowHeight = height;
-    change(Key::window);
+    Settings changed;
+    changed.windowWidth = width;
+    changed.windowHeight = height;
+    playerChanged(Key::windowSize, changed);
 }
 
 void changeScaleMode(ScaleMode mode) {
-    store.active.scale = store.remembered.scale = mode;
-    change(Key::scale);
+    Settings changed;
+    changed.scale = mode;
+    playerChanged(Key::scale, changed);
 }
 
 void writeChangedSettings() { writePending(); }
 
-}  // namespace tiltblox::sdl
+}  // namespace tiltblox::desktop

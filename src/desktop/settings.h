@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "platform/shared/scaling.h"
+#include "platform/window.h"
 
-namespace tiltblox::sdl {
+namespace tiltblox::desktop {
 
 using tiltblox::ScaleMode;  // how the picture fills the window
 
@@ -20,8 +21,8 @@ struct Settings {
     ScaleMode scale = ScaleMode::sharp;
 };
 
-constexpr int minWindowWidth = 320;
-constexpr int minWindowHeight = 240;
+constexpr int minWindowWidth = window::minWidth;
+constexpr int minWindowHeight = window::minHeight;
 constexpr int maxWindowSide = 16384;
 
 // What the command line sets for one run, over the settings file.
@@ -41,7 +42,7 @@ Settings parseSettings(const std::string& text, std::vector<std::string>& compla
 // The text to write: `previous` with the value of every known setting replaced and the
 // missing ones added, so that the player's own comments and lines stay; the commented
 // default file when `previous` is empty. `which` (bits 1 << n, n the setting's place in
-// volume, fullscreen, window, scale) limits the rewritten lines to those settings.
+// volume, fullscreen, window size, scale) limits the rewritten lines to those settings.
 std::string settingsText(const std::string& previous, const Settings& settings, unsigned which = ~0u);
 
 // "sharp", "integer", "square"; and back (false for another word).
@@ -78,4 +79,4 @@ void changeWindowSize(int width, int height);
 void changeScaleMode(ScaleMode mode);
 void writeChangedSettings();  // the pending window size, if any (at exit)
 
-}  // namespace tiltblox::sdl
+}  // namespace tiltblox::desktop

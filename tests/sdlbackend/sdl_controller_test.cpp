@@ -20,6 +20,7 @@
 #include "platform/platform_internal.h"
 #include "desktop/overlay.h"
 #include "platform/sdl/sdlinternal.h"
+#include "platform/window.h"
 
 namespace tiltblox {
 namespace {
@@ -297,7 +298,8 @@ TEST_F(SdlControllerTest, TheInitialsChoiceShownIsTheOneTyped) {
     pad.onEachEvent = [&] {
         shown = sdl::controllerPickedCharacter();
         std::vector<uint8_t> composed;
-        const uint8_t* picture = sdl::overlayCompose(pagePixels(shownPage()), composed);
+        const uint8_t* picture = desktop::overlayCompose(pagePixels(shownPage()), composed, window::machineClock(),
+                                                           sdl::controllerPickedCharacter());
         alwaysShown = alwaysShown && shown > 0 && showsCharacter(picture, shown, 1, 14);
     };
     pad.play({lift(buttonStart), press(padUp), lift(padUp), press(padUp), lift(padUp), press(padUp), lift(padUp),

@@ -12,8 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <algorithm>
-#include <sstream>
+#include <fstream>
 #include <system_error>
 
 #include "platform/os/os.h"
@@ -48,20 +47,9 @@ std::string environment(const char* name) {
 std::string userDirsPictures(const std::string& home) {
     std::string config = environment("XDG_CONFIG_HOME");
     if (config.empty() || config[0] != '/') config = home + "/.config";
-    // Read as the game's own files are: a small plain file only, never waited on.
-    constexpr std::size_t userDirsLimit = 64 * 1024;
-    bool gone = false;
-    const FileHandle file = openRegularForReading(config + "/user-dirs.dirs", gone);
-    if (file == noFile) return "";
-    std::string text;
-    char chunk[4096];
-    long got = 0;
-    while (text.size() < userDirsLimit && (got = readSome(file, chunk, std::min(sizeof chunk, userDirsLimit - text.size()))) > 0)
-        text.append(chunk, static_cast<std::size_t>(got));
-    closeFile(file);
-    std::istringstream lines(text);
+    std::ifstream file(config + "/user-dirs.dirs");
     std::string line;
-    while (std::getline(lines, line)) {
+    while (std::getline(file, line)) {
         const std::string key = "XDG_PICTURES_DIR=\"";
         if (line.compare(0, key.size(), key) != 0) continue;
         const size_t end = line.find('"', key.size());

@@ -12,12 +12,11 @@
 #include "platform/backend.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
-#include "platform/sdl/keymap.h"
 #include "desktop/overlay.h"
-#include "desktop/screenshot.h"
+#include "platform/sdl/keymap.h"
 #include "platform/sdl/sdlinternal.h"
-#include "desktop/settings.h"
 #include "platform/shared/pitclock.h"
+#include "platform/window.h"
 
 namespace tiltblox::sdl {
 
@@ -40,6 +39,7 @@ struct Machine {
     std::atomic<uint64_t> standingStill{0};
     std::atomic<bool> stopped{false};
     std::atomic<uint64_t> stoppedAt{0};  // the game's clock when it stopped
+    uint64_t stillSince = 0;             // the machine's clock then
 };
 Machine machine;
 
@@ -67,7 +67,6 @@ void start() {
 }
 
 void shutDown() {
-    writeChangedSettings();
     soundClose();
     controllersClose();
     videoClose();
@@ -82,17 +81,27 @@ void shutDown() {
 
 bool eventsFlow() { return videoReady() || controllersReady(); }
 
-// The help card stands the game still: its clock, its sound and its keys, until any key or
-// button closes the card. Window and device events go on meanwhile.
-void showHelpCard() {
-    const uint64_t from = machinePit();
-    machine.stoppedAt = from - machine.standingStill;  // the game's clock at `from`: it never runs back
-    machine.stopped = true;
-    typematicStop(held);
-    soundHold(true);
-    overlayShowCard(true);
-    bool open = true;
-    while (open) {
+// The game stands still (the help card is up): its clock stops where it is, its sound and
+// its keys too.
+void standStill(bool still) {
+    if (still == machine.stopped) return;
+    const uint64_t now = machinePit();
+    if (still) {
+        machine.stillSince = now;
+        machine.stoppedAt = now - machine.standingStill;  // the game's clock at `now`: it never runs back
+        machine.stopped = true;
+        typematicStop(held);
+        soundHold(true);
+    } else {
+        soundHold(false);
+        machine.standingStill += now - machine.stillSince;
+        machine.stopped = false;
+    }
+}
+
+// Waits for any key or button, the window and the devices served meanwhile.
+void waitForAnyPress() {
+    for (;;) {
         if (stopSignal) endProgram(0);
         videoPresentIfDue(machinePit());
         SDL_Event event;
@@ -101,12 +110,11 @@ void showHelpCard() {
         case SDL_QUIT:
             endProgram(0);
         case SDL_KEYDOWN:
-            if (!event.key.repeat) open = false;
+            if (!event.key.repeat) return;
             break;
         case SDL_CONTROLLERBUTTONDOWN:
-            open = false;
             controllersHandleEvent(event, machinePit(), true);
-            break;
+            return;
         case SDL_CONTROLLERDEVICEADDED:
         case SDL_CONTROLLERDEVICEREMOVED:
         case SDL_CONTROLLERBUTTONUP:
@@ -122,46 +130,13 @@ void showHelpCard() {
             break;
         }
     }
-    overlayShowCard(false);
-    soundHold(false);
-    machine.standingStill += machinePit() - from;
-    machine.stopped = false;
-}
-
-void stepVolume(int step) {
-    const int volume = std::clamp(activeVolume() + step, 0, 100);
-    changeVolume(volume);
-    overlayShowLevel(volume);
-}
-
-constexpr PhysicalKey functionKey(int n) {
-    return static_cast<PhysicalKey>(static_cast<int>(PhysicalKey::f1) + n - 1);
-}
-
-// The keys of the window itself, which the game never sees. True when the key was one.
-bool windowKey(PhysicalKey key, unsigned mods) {
-    if (isFullScreenToggle(key, mods) || key == functionKey(11)) {
-        typematicStop(held);
-        videoToggleFullScreen();
-        return true;
-    }
-    if (key == PhysicalKey::f1) {
-        showHelpCard();
-    } else if (key == functionKey(9) || key == functionKey(10)) {
-        stepVolume(key == functionKey(9) ? -10 : 10);
-    } else if (key == PhysicalKey::f12) {
-        takeScreenshots();
-    } else {
-        return false;
-    }
-    return true;
 }
 
 void handleKeyDown(const SDL_KeyboardEvent& event, uint64_t now) {
     if (event.repeat) return;  // repeats come from our own typematic
     const PhysicalKey key = physicalKey(event.keysym.scancode);
     const unsigned mods = keyMods(event.keysym.mod);
-    if (windowKey(key, mods)) return;
+    if (window::shellKey(key, mods)) return;
     typematicPress(held, key, layoutLetter(event.keysym.sym), mods, now);
 }
 
@@ -218,11 +193,7 @@ uint64_t nextWake(uint64_t now, uint64_t target) {
     wake = std::min(wake, std::max(now, controllersNextWake()));
     uint64_t frameDue = 0;
     if (videoFrameWaiting(frameDue)) wake = std::min(wake, std::max(now, frameDue));
-    const uint64_t changeMs = overlayNextChangeMs();
-    if (changeMs != UINT64_MAX) {
-        const uint64_t nowMs = SDL_GetTicks64();
-        wake = std::min(wake, now + (changeMs > nowMs ? changeMs - nowMs : 0) * msPit);
-    }
+    wake = std::min(wake, std::max(now, desktop::overlayNextChange(now)));
     return wake;
 }
 
@@ -280,6 +251,32 @@ void pressOnce(const KeyPress& key) {
 }
 
 }  // namespace tiltblox::sdl
+
+namespace tiltblox::window {
+
+using namespace tiltblox::sdl;
+
+void follow(const Plan& plan) {
+    videoFollowPlan(plan);
+    soundSetVolume(plan.volume);
+}
+
+void toggleFullScreen() {
+    typematicStop(held);
+    videoToggleFullScreen();
+}
+
+void standStill(bool still) { sdl::standStill(still); }
+void waitForAnyPress() { sdl::waitForAnyPress(); }
+uint64_t machineClock() { return machinePit(); }
+
+bool captureWindow(std::vector<uint32_t>& pixels, int& width, int& height, bool overlaid) {
+    return videoCaptureWindow(pixels, width, height, overlaid);
+}
+
+const uint8_t* shownPicture() { return videoShownPicture(); }
+
+}  // namespace tiltblox::window
 
 namespace tiltblox::backend {
 

@@ -10,6 +10,7 @@
 
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
+#include "platform/window.h"
 
 namespace tiltblox::sdl {
 
@@ -43,6 +44,7 @@ bool videoShowsGraphics();         // the window shows the pages (else the text 
 bool videoCanOpenWindow();         // a window 640 x 350 or larger can be made
 void videoOpen(bool graphics);     // the window, showing the pages or the text screen
 void videoClose();
+void videoFollowPlan(const window::Plan& plan);  // for the next window; the scaling at once
 void videoHandleEvent(const SDL_Event& event);
 void videoToggleFullScreen();
 // When the picture changed since the last frame: true, with the time it may be shown
@@ -63,6 +65,7 @@ void soundClose();
 void soundFollowClock(uint64_t now);  // without a device the queue runs on the clock
 // While held the device sounds nothing and the queue stands still (the help card is up).
 void soundHold(bool held);
+void soundSetVolume(int volume);   // 0 silent .. 100 full
 
 // ---------------------------------------------------------------- controllers.cpp
 

@@ -8,7 +8,6 @@
 #include "platform/os/os.h"
 #include "platform/platform_internal.h"
 #include "platform/sdl/sdlinternal.h"
-#include "desktop/settings.h"
 #include "platform/shared/speaker.h"
 
 namespace tiltblox::sdl {
@@ -24,6 +23,7 @@ struct Sound {
     SpeakerVoice voice;         // touched only by the audio thread once the device runs
     uint64_t lastPull = 0;      // silent play: the clock when the queue last moved on
     std::atomic<bool> held{false};
+    std::atomic<int> volume{100};  // 0 silent .. 100 full
 };
 Sound sound;
 
@@ -39,7 +39,7 @@ void SDLCALL fillAudio(void*, Uint8* stream, int length) {
         spanCount = soundPull(units, spans, maxSpans);
     speakerRender(sound.voice, spans, spanCount, out, count);
     // The volume as the ear hears it: the amplitude goes with the square of the setting.
-    const float level = static_cast<float>(activeVolume()) / 100.0f;
+    const float level = static_cast<float>(sound.volume.load(std::memory_order_relaxed)) / 100.0f;
     const float gain = level * level;
     if (gain < 1.0f)
         for (int i = 0; i < count; ++i) out[i] *= gain;
@@ -100,5 +100,7 @@ void soundFollowClock(uint64_t now) {
 }
 
 void soundHold(bool held) { sound.held = held; }
+
+void soundSetVolume(int volume) { sound.volume = volume; }
 
 }  // namespace tiltblox::sdl

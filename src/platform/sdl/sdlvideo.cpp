@@ -11,7 +11,7 @@
 #include "platform/shared/scaling.h"
 #include "desktop/overlay.h"
 #include "platform/sdl/sdlinternal.h"
-#include "desktop/settings.h"
+#include "platform/window.h"
 
 namespace tiltblox::sdl {
 
@@ -20,6 +20,7 @@ namespace {
 constexpr int textSource = 2;  // the source number of the text screen (pages are 0 and 1)
 
 struct Video {
+    window::Plan plan;               // the size and full screen of the next window, the scaling
     bool tried = false;
     bool ready = false;
     int canOpen = -1;  // -1 not yet tried
@@ -73,10 +74,9 @@ void dropStaging() {
 void firstWindowSize(int& width, int& height) {
     SDL_Rect usable{0, 0, 1024, 768};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 1024, 768};
-    const Settings& settings = activeSettings();
-    if (settings.windowWidth > 0 && settings.windowHeight > 0) {
-        width = std::max(std::min(settings.windowWidth, usable.w), minWindowWidth);
-        height = std::max(std::min(settings.windowHeight, usable.h), minWindowHeight);
+    if (video.plan.width > 0 && video.plan.height > 0) {
+        width = std::max(std::min(video.plan.width, usable.w), window::minWidth);
+        height = std::max(std::min(video.plan.height, usable.h), window::minHeight);
         return;
     }
     width = std::min(usable.w * 9 / 10, usable.h * 9 / 10 * 4 / 3);
@@ -105,7 +105,9 @@ void noteWindowSize() {
     SDL_GetWindowSize(video.window, &width, &height);
     if (!video.resized && width == video.openedWidth && height == video.openedHeight) return;
     video.resized = true;
-    changeWindowSize(width, height);
+    video.plan.width = width;
+    video.plan.height = height;
+    window::windowResized(width, height);
 }
 
 void readRefreshRate() {
@@ -121,7 +123,7 @@ bool createWindow() {
     int height = 0;
     firstWindowSize(width, height);
     // Full screen from the start where the player left it so: no window first.
-    const bool fullScreen = activeSettings().fullScreen;
+    const bool fullScreen = video.plan.fullScreen;
     video.window = SDL_CreateWindow("TILTBLOX", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                                         (fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
@@ -129,7 +131,7 @@ bool createWindow() {
     video.openedWidth = width;
     video.openedHeight = height;
     video.resized = false;
-    SDL_SetWindowMinimumSize(video.window, minWindowWidth, minWindowHeight);
+    SDL_SetWindowMinimumSize(video.window, window::minWidth, window::minHeight);
     // The window's pixels are the processor's own, never a texture of a graphics library.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_StopTextInput();  // keys are read as key presses; no input method in between
@@ -196,7 +198,8 @@ bool drawRows(SDL_Surface* surface, int first, int last, SDL_Rect& rows) {
 // One frame: after a resize, a change of scaling or a repaint the whole window, otherwise
 // only the rows of the page that changed.
 void drawFrame(const uint8_t* page) {
-    const uint8_t* picture = video.bare ? page : overlayCompose(page, video.composed);
+    const uint8_t* picture =
+        video.bare ? page : desktop::overlayCompose(page, video.composed, machinePit(), controllerPickedCharacter());
     SDL_Surface* surface = SDL_GetWindowSurface(video.window);
     if (!surface || surface->w <= 0 || surface->h <= 0) return;
     if (surface != video.surface || surface->w != video.surfaceWidth || surface->h != video.surfaceHeight) {
@@ -205,7 +208,7 @@ void drawFrame(const uint8_t* page) {
         video.surfaceHeight = surface->h;
         video.surfaceFilled = false;
     }
-    const PictureArea area = scaledArea(activeSettings().scale, surface->w, surface->h);
+    const PictureArea area = scaledArea(video.plan.scale, surface->w, surface->h);
     if (area.x != video.area.x || area.y != video.area.y || area.width != video.area.width ||
         area.height != video.area.height || video.scaling.width == 0) {
         video.area = area;
@@ -234,7 +237,8 @@ bool pictureChanged() {
     int source = 0;
     uint64_t generation = 0;
     currentPicture(source, generation);
-    return source != video.source || generation != video.generation || !video.presentedOnce || overlayChanged();
+    return source != video.source || generation != video.generation || !video.presentedOnce ||
+           desktop::overlayChanged(machinePit(), controllerPickedCharacter());
 }
 
 void presentFrame() {
@@ -250,6 +254,11 @@ void presentFrame() {
 }
 
 }  // namespace
+
+void videoFollowPlan(const window::Plan& plan) {
+    if (plan.scale != video.plan.scale) video.repaint = true;
+    video.plan = plan;
+}
 
 bool videoReady() {
     if (!video.tried) {
@@ -344,7 +353,10 @@ void videoHandleEvent(const SDL_Event& event) {
 void videoToggleFullScreen() {
     if (!video.window) return;
     const bool wanted = !video.fullScreen;
-    if (setFullScreen(wanted)) changeFullScreen(wanted);
+    if (setFullScreen(wanted)) {
+        video.plan.fullScreen = wanted;
+        window::fullScreenSwitched(wanted);
+    }
     video.repaint = true;
 }
 
