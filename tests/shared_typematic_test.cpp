@@ -97,6 +97,38 @@ TEST_F(TypematicTest, TheLastKeyPressedRepeatsAndALongStallDoesNotFloodTheBuffer
     EXPECT_EQ(drain().size(), 1u);
 }
 
+// Up and down pressed while left or right is held go in once and leave the move repeating;
+// any other key takes the repeat over, as on the PC.
+TEST_F(TypematicTest, UpAndDownLeaveAHeldMoveRepeating) {
+    struct SlipCase {
+        PhysicalKey held;
+        PhysicalKey slip;
+        unsigned mods;
+        int repeatingScan;  // what repeats afterwards
+    };
+    const SlipCase cases[] = {
+        {PhysicalKey::right, PhysicalKey::down, 0, scanRight},
+        {PhysicalKey::left, PhysicalKey::up, 0, scanLeft},
+        {PhysicalKey::right, static_cast<PhysicalKey>(static_cast<int>(PhysicalKey::keypad1) + 1), 0, scanRight},  // keypad 2
+        {PhysicalKey::right, static_cast<PhysicalKey>(static_cast<int>(PhysicalKey::keypad1) + 1), keyMod::numLock, 0x50},
+        {PhysicalKey::right, letterKey('x'), 0, 0x2D},
+        {PhysicalKey::down, PhysicalKey::right, 0, scanRight},
+    };
+    const uint64_t second = backend::pitHz;
+    for (const SlipCase& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.slip));
+        headless::reset();
+        Typematic held;
+        typematicPress(held, c.held, 0, c.mods, 0);
+        typematicPress(held, c.slip, c.slip == letterKey('x') ? 'x' : 0, c.mods, second / 10);
+        EXPECT_EQ(drain().size(), 2u) << "both presses go in";
+        typematicRepeat(held, second);
+        const std::vector<KeyPress> keys = drain();
+        ASSERT_FALSE(keys.empty()) << "nothing repeats";
+        for (const KeyPress& key : keys) EXPECT_EQ(key.scan, c.repeatingScan);
+    }
+}
+
 TEST_F(TypematicTest, KeysThatGiveNothingNeitherPushNorRepeat) {
     Typematic held;
     EXPECT_FALSE(typematicPress(held, PhysicalKey::leftShift, 0, keyMod::shift, 0));

@@ -38,15 +38,16 @@ inline int rawOf(SDL_GameControllerButton button) {
     return 0;
 }
 
-// One step of a script: a button goes down or up, or the left stick's x axis moves.
+// One step of a script: a button goes down or up, or one of the left stick's axes moves.
 struct PadStep {
-    enum Kind { down, up, stickX } kind;
+    enum Kind { down, up, stickX, stickY } kind;
     SDL_GameControllerButton button = SDL_CONTROLLER_BUTTON_INVALID;
     int value = 0;
 };
 inline PadStep press(SDL_GameControllerButton button) { return PadStep{PadStep::down, button, 0}; }
 inline PadStep lift(SDL_GameControllerButton button) { return PadStep{PadStep::up, button, 0}; }
 inline PadStep stick(int value) { return PadStep{PadStep::stickX, SDL_CONTROLLER_BUTTON_INVALID, value}; }
+inline PadStep stickY(int value) { return PadStep{PadStep::stickY, SDL_CONTROLLER_BUTTON_INVALID, value}; }
 
 // A virtual controller, attached on construction (the joystick layer is started for it).
 class VirtualPad {
@@ -88,8 +89,8 @@ public:
 
     // Sets the state at once; the back end sees it at its next look at the devices.
     void apply(const PadStep& step) {
-        if (step.kind == PadStep::stickX)
-            SDL_JoystickSetVirtualAxis(joystick_, 0, static_cast<Sint16>(step.value));
+        if (step.kind == PadStep::stickX || step.kind == PadStep::stickY)
+            SDL_JoystickSetVirtualAxis(joystick_, step.kind == PadStep::stickX ? 0 : 1, static_cast<Sint16>(step.value));
         else
             SDL_JoystickSetVirtualButton(joystick_, rawOf(step.button), step.kind == PadStep::down ? 1 : 0);
     }
@@ -127,7 +128,7 @@ private:
         const bool button = (event->type == SDL_CONTROLLERBUTTONDOWN || event->type == SDL_CONTROLLERBUTTONUP) &&
                             event->cbutton.which == pad->id_;
         const bool axis = event->type == SDL_CONTROLLERAXISMOTION && event->caxis.which == pad->id_ &&
-                          event->caxis.axis == SDL_CONTROLLER_AXIS_LEFTX;
+                          (event->caxis.axis == SDL_CONTROLLER_AXIS_LEFTX || event->caxis.axis == SDL_CONTROLLER_AXIS_LEFTY);
         if ((button || axis) && pad->next_ > 0) {
             if (pad->onEachEvent) pad->onEachEvent();
             pad->advance();

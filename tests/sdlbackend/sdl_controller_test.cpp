@@ -203,6 +203,117 @@ TEST_F(SdlControllerTest, AHeldDirectionRepeatsUntilLetGo) {
     }
 }
 
+// The keys that come while playing, for at most three seconds or until `wanted` of `scan` came.
+struct Moves {
+    int wanted = 0;  // of the scan asked for
+    int upDown = 0;  // up and down arrows
+    int other = 0;   // anything else
+};
+
+Moves movesWhilePlaying(int scan, int wanted) {
+    Moves moves;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (moves.wanted < wanted && std::chrono::steady_clock::now() < until) {
+        const KeyPress key = pollKey();
+        if (key.character == 0 && key.scan == 0) continue;
+        if (key.character == 0 && key.scan == scan) ++moves.wanted;
+        else if (key.character == 0 && (key.scan == 0x48 || key.scan == 0x50)) ++moves.upDown;
+        else ++moves.other;
+    }
+    return moves;
+}
+
+void pushKeyEvent(SDL_Scancode scancode, bool down) {
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.scancode = scancode;
+    event.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
+    SDL_PushEvent(&event);
+}
+
+// A move held on the stick, the d-pad or the keyboard goes on repeating when up or down come
+// too: they move nothing in play, and a stick pushed a little off the horizontal is still
+// left or right.
+TEST_F(SdlControllerTest, UpAndDownNeverStopAHeldMove) {
+    VirtualPad pad;
+    startBackEnd();
+    struct MoveCase {
+        const char* what;
+        std::vector<PadStep> hold;          // on the controller,
+        std::vector<SDL_Scancode> holdKeys;  // or on the keyboard
+        std::vector<PadStep> slip;
+        std::vector<SDL_Scancode> slipKeys;
+        int scan;
+    };
+    const std::vector<MoveCase> cases = {
+        {"stick right, then 30 degrees down", {stick(30000)}, {}, {testing::stickY(17000)}, {}, scanRight},
+        {"stick left, then 30 degrees up", {stick(-30000)}, {}, {testing::stickY(-17000)}, {}, scanLeft},
+        {"stick right, wobbling down and up", {stick(30000)}, {},
+         {testing::stickY(20000), testing::stickY(-24000), testing::stickY(9000)}, {}, scanRight},
+        {"d-pad right, then down too", {press(padRight)}, {}, {press(padDown)}, {}, scanRight},
+        {"d-pad left, then up, then down", {press(padLeft)}, {}, {press(padUp), lift(padUp), press(padDown)}, {},
+         scanLeft},
+        {"stick right, d-pad down", {stick(32000)}, {}, {press(padDown)}, {}, scanRight},
+        {"keyboard right, then down too", {}, {SDL_SCANCODE_RIGHT}, {}, {SDL_SCANCODE_DOWN}, scanRight},
+        {"keyboard left, then up too", {}, {SDL_SCANCODE_LEFT}, {}, {SDL_SCANCODE_UP}, scanLeft},
+    };
+    for (const MoveCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        flushKeyboard();
+        if (!c.hold.empty()) pad.play(c.hold);
+        for (SDL_Scancode key : c.holdKeys) pushKeyEvent(key, true);
+        const Moves first = movesWhilePlaying(c.scan, 1);
+        ASSERT_EQ(first.wanted, 1) << "the move never began";
+        if (!c.slip.empty()) pad.play(c.slip);
+        for (SDL_Scancode key : c.slipKeys) pushKeyEvent(key, true);
+        for (int i = 0; i < 3000 && !pad.scriptDone(); ++i) pollKey();
+        ASSERT_TRUE(pad.scriptDone()) << "the back end never took the controller's steps";
+        // Repeats of the held move go on: four more within three seconds (about 0.9 s).
+        const Moves after = movesWhilePlaying(c.scan, 4);
+        EXPECT_EQ(after.wanted, 4) << "the move stopped once up or down came";
+        EXPECT_LE(after.upDown, static_cast<int>(c.slip.size() + c.slipKeys.size())) << "up or down took the repeat";
+        EXPECT_EQ(after.other, 0);
+
+        for (const testing::RawButton& b : testing::rawButtons) pad.apply(lift(b.button));
+        pad.apply(stick(0));
+        pad.apply(testing::stickY(0));
+        for (SDL_Scancode key : c.holdKeys) pushKeyEvent(key, false);
+        for (SDL_Scancode key : c.slipKeys) pushKeyEvent(key, false);
+        backend::pumpEvents();
+        flushKeyboard();
+    }
+}
+
+// From the middle, the stick gives the direction of the side it is pushed furthest to.
+TEST_F(SdlControllerTest, TheStickCountsByItsLargerSide) {
+    VirtualPad pad;
+    startBackEnd();
+    struct StickCase {
+        int x, y;
+        int scan;
+    };
+    const StickCase cases[] = {
+        {30000, 0, scanRight},       {30000, 17000, scanRight}, {-25000, -20000, scanLeft},
+        {-32768, 30000, scanLeft},   {17000, 30000, 0x50},      {-12000, -30000, 0x48},
+        {20000, -26000, 0x48},
+    };
+    for (const StickCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
+        flushKeyboard();
+        pad.apply(testing::stickY(c.y));
+        pad.apply(stick(c.x));
+        KeyPress key{0, 0};
+        for (int i = 0; i < 2000 && key.scan == 0; ++i) key = pollKey();
+        EXPECT_EQ(key.scan, c.scan);
+        EXPECT_EQ(keyboardWaiting(), 0) << "more than one direction";
+        pad.apply(stick(0));
+        pad.apply(testing::stickY(0));
+        backend::pumpEvents();
+        flushKeyboard();
+    }
+}
+
 // A direction still held when play gives way to a prompt stops repeating there: the prompt is
 // answered by the button pressed later, not by a repeat of the held direction.
 TEST_F(SdlControllerTest, AHeldDirectionDoesNotRunOnIntoAPrompt) {

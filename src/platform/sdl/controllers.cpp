@@ -1,7 +1,9 @@
 // controllers.cpp - game controllers as keys: hot-plugged, several at once, each button giving
 // the key that answers what the game listens for at that moment.
 //
-// During play the d-pad or the left stick are the arrow keys (repeating like held keys), A is
+// During play the d-pad or the left stick are the arrow keys (repeating like held keys; the
+// stick is one direction at a time, the side it is pushed furthest to, and up or down never
+// stop a held move), A is
 // the space bar, Start is P and Back is Q. Where any key is asked for every button answers
 // (Back with S, so that a game can be saved at the next-level prompt). Where one of a set of
 // letters is asked for, each face button gives the first letter of its own list that is in the
@@ -11,6 +13,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -25,6 +28,7 @@ namespace {
 
 constexpr int stickPress = 16000;    // a stick pushed this far is a direction pressed,
 constexpr int stickRelease = 8000;   // and let go again once back within this
+constexpr int stickBand = 2;         // or once pushed across more than this many times as far
 
 // The characters the controller offers at the initials entry, in the order up steps through.
 constexpr char pickable[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -35,7 +39,7 @@ enum Direction { left, right, up, down, directionCount };
 struct Pad {
     SDL_JoystickID id = -1;
     SDL_GameController* controller = nullptr;
-    bool stick[directionCount] = {};  // the left stick's directions now pressed
+    Direction stick = directionCount;  // the direction the left stick presses, directionCount for none
 };
 
 struct Controllers {
@@ -121,8 +125,10 @@ void pressDirection(const Pad& pad, Direction direction, int input, uint64_t now
     switch (mode()) {
     case KeyWant::play:
         holdKey(holder, arrowPress(direction), now);
-        controllers.holder = holder;
-        controllers.holderMode = KeyWant::play;
+        if (keyHeldBy(holder)) {  // up and down leave a held move repeating
+            controllers.holder = holder;
+            controllers.holderMode = KeyWant::play;
+        }
         break;
     case KeyWant::anyKey:
         pressOnce(enterPress());
@@ -205,20 +211,29 @@ void closePad(SDL_JoystickID id) {
     }
 }
 
-// One stick axis: a pair of directions, each pressed and let go with some slack between.
-void followStick(Pad& pad, Direction negative, Direction positive, int value, uint64_t now, bool quiet) {
-    const Direction pair[2] = {negative, positive};
-    for (Direction direction : pair) {
-        const int reach = direction == negative ? -value : value;
-        bool& pressed = pad.stick[direction];
-        if (!pressed && reach >= stickPress) {
-            pressed = true;
-            if (!quiet) pressDirection(pad, direction, stickInput + direction, now);
-        } else if (pressed && reach < stickRelease) {
-            pressed = false;
-            release(controllerHolder(pad.id, stickInput + direction));
-        }
+// The left stick is one direction at a time: the side it is pushed furthest to, once past
+// stickPress. It stays that direction until it comes back within stickRelease or is pushed
+// across more than stickBand times as far (about 63 degrees off), so a thumb that slips off
+// the horizontal keeps the catcher moving.
+void followStick(Pad& pad, uint64_t now, bool quiet) {
+    // Both axes as they are now: a stick moved on both at once is judged as a whole.
+    const int x = SDL_GameControllerGetAxis(pad.controller, SDL_CONTROLLER_AXIS_LEFTX);
+    const int y = SDL_GameControllerGetAxis(pad.controller, SDL_CONTROLLER_AXIS_LEFTY);
+    const int reach[directionCount] = {-x, x, -y, y};
+    if (pad.stick != directionCount) {
+        const int own = reach[pad.stick];
+        const int across = pad.stick == left || pad.stick == right ? std::abs(y) : std::abs(x);
+        if (own >= stickRelease && across <= stickBand * own) return;
+        release(controllerHolder(pad.id, stickInput + pad.stick));
+        pad.stick = directionCount;
     }
+    int furthest = stickPress - 1;
+    for (int direction = 0; direction < directionCount; ++direction) {
+        if (reach[direction] <= furthest) continue;
+        furthest = reach[direction];
+        pad.stick = static_cast<Direction>(direction);
+    }
+    if (pad.stick != directionCount && !quiet) pressDirection(pad, pad.stick, stickInput + pad.stick, now);
 }
 
 }  // namespace
@@ -249,8 +264,8 @@ void controllersHandleEvent(const SDL_Event& event, uint64_t now, bool quiet) {
         break;
     case SDL_CONTROLLERAXISMOTION:
         if (Pad* pad = findPad(event.caxis.which)) {
-            if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) followStick(*pad, left, right, event.caxis.value, now, quiet);
-            if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) followStick(*pad, up, down, event.caxis.value, now, quiet);
+            if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX || event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
+                followStick(*pad, now, quiet);
         }
         break;
     default:

@@ -52,7 +52,8 @@ bool translateTypedKey(PhysicalKey key, int typed, unsigned mods, KeyPress& pres
 bool isFullScreenToggle(PhysicalKey key, unsigned mods);
 
 // The key held down repeats like the PC keyboard's typematic: the last key pressed repeats,
-// after half a second 10.9 times a second, until it is released.
+// after half a second 10.9 times a second, until it is released. Up or down pressed while left
+// or right is held go in once and leave the held move repeating.
 constexpr uint64_t typematicDelay = backend::pitHz / 2;
 constexpr uint64_t typematicPeriod = backend::pitHz * 10 / 109;
 

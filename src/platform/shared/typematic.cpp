@@ -4,6 +4,16 @@
 
 namespace tiltblox {
 
+namespace {
+
+constexpr int scanUp = 0x48;
+constexpr int scanDown = 0x50;
+
+bool moves(const KeyPress& press) { return press.character == 0 && (press.scan == scanLeft || press.scan == scanRight); }
+bool upOrDown(const KeyPress& press) { return press.character == 0 && (press.scan == scanUp || press.scan == scanDown); }
+
+}  // namespace
+
 bool typematicPress(Typematic& held, PhysicalKey key, int letter, unsigned mods, uint64_t now) {
     KeyPress press{0, 0};
     if (!translatePcKey(key, letter, mods, press)) {
@@ -16,6 +26,9 @@ bool typematicPress(Typematic& held, PhysicalKey key, int letter, unsigned mods,
 
 void typematicHold(Typematic& held, PhysicalKey holder, KeyPress press, uint64_t now) {
     keyboardPush(press.character, press.scan);
+    // Up and down move nothing in play: pressed while left or right is held (a thumb slipping
+    // on the d-pad, a finger resting on the next key) they go in once and the move repeats on.
+    if (held.active && moves(held.press) && upOrDown(press)) return;
     held.active = true;
     held.key = holder;
     held.press = press;
