@@ -32,6 +32,8 @@ void presentShownPage();
 
 // Monotonic clock in PC timer counts since the platform started.
 uint64_t nowPit();
+// What nowPit() would read, without anything a read itself does (the headless clock's step).
+uint64_t peekPit();
 // Sleep until nowPit() >= target, presenting frames and reading window events meanwhile.
 void waitUntilPit(uint64_t target);
 // Block until the keyboard buffer may hold a key (returns early on any event).

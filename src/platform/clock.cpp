@@ -4,6 +4,7 @@
 
 #include "platform/backend.h"
 #include "platform/platform.h"
+#include "platform/platform_internal.h"
 
 namespace tiltblox {
 
@@ -29,15 +30,20 @@ std::string timeOfDayText() {
             }
         }
     }
+    // Recorded as the digits read: HHMMSS.
+    const int64_t shown = capture::clockTextRead(static_cast<int64_t>(h % 100) * 10000 + m * 100 + s);
     char text[16];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", h % 100, m, s);
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(shown / 10000 % 100),
+                  static_cast<int>(shown / 100 % 100), static_cast<int>(shown % 100));
     return text;
 }
 
 float secondsSinceMidnight() {
-    backend::TimeOfDay now = backend::localTime();
-    double seconds = now.hours * 3600 + now.minutes * 60 + now.seconds;
-    return static_cast<float>(seconds + now.hundredths / 100.0);
+    const backend::TimeOfDay now = backend::localTime();
+    const int64_t hundredths =
+        capture::seedTimeRead(((now.hours * 60 + now.minutes) * 60 + now.seconds) * 100 + now.hundredths);
+    const double seconds = static_cast<double>(hundredths / 100);
+    return static_cast<float>(seconds + static_cast<double>(hundredths % 100) / 100.0);
 }
 
 // The two high 16-bit words of the double, XORed, become bits 8..23; the low byte stays.

@@ -9,6 +9,7 @@
 #include "platform/backend.h"
 #include "platform/os/os.h"
 #include "platform/platform.h"
+#include "platform/platform_internal.h"
 
 namespace tiltblox {
 
@@ -60,21 +61,26 @@ bool temporaryName(const std::string& entryName, const std::string& prefix) {
 }  // namespace
 
 FileState fileState(const std::string& name) {
-    FileState state;
-    const os::FileHandle file = openForReading(name.substr(0, fileNameLimit), state);
-    if (file != os::noFile) os::closeFile(file);
-    return state;
+    FileState state = FileState::missing;
+    if (!capture::replayingNow()) {
+        const os::FileHandle file = openForReading(name.substr(0, fileNameLimit), state);
+        if (file != os::noFile) os::closeFile(file);
+    }
+    return capture::stateOf(name, state);
 }
 
 bool fileExists(const std::string& name) { return fileState(name) == FileState::readable; }
 
 void deleteFile(const std::string& name) {
+    capture::deleted(name);
     if (os::removeFile(name)) backend::keepFiles();
 }
 
 std::string fileNumber(double number) { return numberToText(number) + " "; }
 
-bool writeFileSafely(const std::string& name, const std::string& content) {
+namespace {
+
+bool writeToDisk(const std::string& name, const std::string& content) {
     if (name.empty()) return false;
     // Through a link the file it points to is replaced, in its own folder, so that files
     // kept elsewhere through links stay there.
@@ -117,6 +123,13 @@ bool writeFileSafely(const std::string& name, const std::string& content) {
     return backend::keepFiles();
 }
 
+}  // namespace
+
+// A replay writes as the recorded run did (its files are compared), and answers as it was answered.
+bool writeFileSafely(const std::string& name, const std::string& content) {
+    return capture::written(name, content, writeToDisk(name, content));
+}
+
 void removeLeftoverTemporaries(const std::string& name) {
     std::string target;
     if (!os::followLinks(name, target)) return;
@@ -142,7 +155,9 @@ void unlockRewrite(int lock) {
     if (lock >= 0) os::unlockRewrite(lock);
 }
 
-FileState readFileStart(const std::string& name, std::string& content, size_t maxBytes) {
+namespace {
+
+FileState readFromDisk(const std::string& name, std::string& content, size_t maxBytes) {
     content.clear();
     FileState state;
     const os::FileHandle file = openForReading(name, state);
@@ -154,12 +169,31 @@ FileState readFileStart(const std::string& name, std::string& content, size_t ma
     return ok ? FileState::readable : FileState::unusable;
 }
 
+}  // namespace
+
+FileState readFileStart(const std::string& name, std::string& content, size_t maxBytes) {
+    FileState state = FileState::missing;
+    switch (capture::replayRead(name, state, content)) {
+    case capture::ReadAnswer::given: return state;
+    case capture::ReadAnswer::fromDisk:
+        state = readFromDisk(name, content, maxBytes);
+        capture::checkDiskRead(name, state, content);
+        return state;
+    case capture::ReadAnswer::none: break;
+    }
+    state = readFromDisk(name, content, maxBytes);
+    capture::noteRead(name, state, content);
+    return state;
+}
+
 bool readFileLimited(const std::string& name, std::string& content, size_t maxBytes) {
     std::string why;
     return readSmallFile(name, content, maxBytes, why) == FileState::readable;
 }
 
-FileState readSmallFile(const std::string& name, std::string& content, size_t maxBytes, std::string& why) {
+namespace {
+
+FileState readSmallFromDisk(const std::string& name, std::string& content, size_t maxBytes, std::string& why) {
     content.clear();
     why.clear();
     FileState state;
@@ -180,6 +214,28 @@ FileState readSmallFile(const std::string& name, std::string& content, size_t ma
     }
     content = std::move(data);
     return FileState::readable;
+}
+
+}  // namespace
+
+// A recording keeps what was read, or why nothing was.
+FileState readSmallFile(const std::string& name, std::string& content, size_t maxBytes, std::string& why) {
+    FileState state = FileState::missing;
+    std::string answer;
+    switch (capture::replayRead(name, state, answer)) {
+    case capture::ReadAnswer::given:
+        content = state == FileState::readable ? answer : std::string();
+        why = state == FileState::readable ? std::string() : answer;
+        return state;
+    case capture::ReadAnswer::fromDisk:
+        state = readSmallFromDisk(name, content, maxBytes, why);
+        capture::checkDiskRead(name, state, state == FileState::readable ? content : why);
+        return state;
+    case capture::ReadAnswer::none: break;
+    }
+    state = readSmallFromDisk(name, content, maxBytes, why);
+    capture::noteRead(name, state, state == FileState::readable ? content : why);
+    return state;
 }
 
 // ---------------------------------------------------------------- field reading

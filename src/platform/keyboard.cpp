@@ -77,20 +77,27 @@ void flushKeyboard() {
 KeyPress pollKey() {
     setRequest(KeyWant::play, "");
     backend::pumpEvents();
-    if (keyCount == 0) return KeyPress{0, 0};
-    return translateKey(popKey());
+    if (capture::replayingNow()) return capture::keyRead(KeyPress{0, 0}, false);
+    if (keyCount == 0) return capture::keyRead(KeyPress{0, 0}, false);
+    return capture::keyRead(translateKey(popKey()), false);
 }
 
 namespace {
 
 KeyPress waitKeyFor(KeyWant want, const std::string& keys, const std::vector<int>& colours = {}) {
     setRequest(want, keys, colours);
-    for (;;) {
+    KeyPress key{0, 0};
+    if (capture::replayingNow()) {
         backend::pumpEvents();
-        if (keyCount > 0) break;
-        backend::waitForKeyEvent();
+        key = capture::keyRead(key, true);
+    } else {
+        for (;;) {
+            backend::pumpEvents();
+            if (keyCount > 0) break;
+            backend::waitForKeyEvent();
+        }
+        key = capture::keyRead(translateKey(popKey()), true);
     }
-    KeyPress key = translateKey(popKey());
     if (want != KeyWant::oneOf) setRequest(KeyWant::none, "");
     return key;
 }

@@ -7,7 +7,7 @@
 namespace tiltblox {
 
 DisplayInfo queryDisplay() {
-    return DisplayInfo{backend::displayAvailable() ? 1 : 0};
+    return DisplayInfo{capture::displayQuery(backend::displayAvailable()) ? 1 : 0};
 }
 
 void enterGraphicsMode() {
@@ -25,6 +25,7 @@ void textScreenPrint(int row, int column, const std::string& text) {
 }
 
 [[noreturn]] void platformExit(int status) {
+    capture::ended(false, status);
     resetSound();
     backend::exitProcess(status);
 }

@@ -2,8 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
+
+#include "platform/platform.h"
 
 namespace tiltblox {
 
@@ -64,6 +67,54 @@ const std::vector<SoundLogEntry>& soundLog();
 void clearSoundLog();
 // Sound time (the clock of the log's ticks) back to 0, as at the start of the platform.
 void resetSoundClock();
+
+// ---------------------------------------------------------------- recording and replay
+
+// Every answer the game takes from outside passes through these (capture.cpp): written down
+// while recording, given by the recording while replaying, passed on otherwise.
+namespace capture {
+
+// Starts a recording of this run into `file` (taken over and closed by the capture; null
+// keeps it in memory only) with the header notes (key=value lines). False when it cannot.
+bool startRecording(std::FILE* file, const std::string& notes);
+const std::string& recordedBytes();  // what is not yet written to the file (all, in memory)
+void note(const std::string& text);  // key=value lines about the run, at any point
+// The run ends: by the program (status) or from outside (window closed, signal).
+void ended(bool fromOutside, int status);
+
+// Replays a recording: the run that follows takes its answers from it. False with a reason
+// for bytes that are not a readable recording.
+bool startReplay(const std::string& bytes, std::string& error);
+struct Verdict {
+    enum State { none, running, ok, astray, cut } state = none;
+    std::string why;
+    uint64_t tick = 0;     // the tick of the last record the replay agreed with
+    uint64_t records = 0;  // records used
+    uint64_t checks = 0;   // checks passed
+};
+const Verdict& verdict();
+
+void stop();  // back to passing answers on (a recording's file is closed)
+bool recordingNow();
+bool replayingNow();
+
+// The taps.
+KeyPress keyRead(KeyPress live, bool waited);
+uint32_t tickRead(uint32_t live);
+int64_t clockTextRead(int64_t live);  // the shown time of day, its digits HHMMSS
+int64_t seedTimeRead(int64_t live);   // the time of day in hundredths, for a seed
+bool displayQuery(bool live);
+FileState stateOf(const std::string& name, FileState live);
+void noteRead(const std::string& name, FileState state, const std::string& content);
+enum class ReadAnswer { none, given, fromDisk };
+// While replaying: the recorded answer to a read (given), or fromDisk for a large file the
+// replay reads itself and hands to checkDiskRead; none when not replaying.
+ReadAnswer replayRead(const std::string& name, FileState& state, std::string& content);
+void checkDiskRead(const std::string& name, FileState state, const std::string& content);
+bool written(const std::string& name, const std::string& content, bool live);
+void deleted(const std::string& name);
+
+}  // namespace capture
 
 // ---------------------------------------------------------------- start-of-run state
 

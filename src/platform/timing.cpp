@@ -1,10 +1,13 @@
 // timing.cpp - waits counted in timer ticks of 1193182 / 65536 Hz.
 #include "platform/backend.h"
 #include "platform/platform.h"
+#include "platform/platform_internal.h"
 
 namespace tiltblox {
 
-uint32_t tickCount() { return static_cast<uint32_t>(backend::nowPit() / backend::pitCountsPerTick); }
+uint32_t tickCount() {
+    return capture::tickRead(static_cast<uint32_t>(backend::nowPit() / backend::pitCountsPerTick));
+}
 
 // Waits until the tick count has changed n times: the first change may come at any moment,
 // so the wait lasts between n - 1 and n tick periods.

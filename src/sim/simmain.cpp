@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "game.h"
 #include "platform/headless/headless.h"
+#include "platform/platform.h"
+#include "platform/shared/recording.h"
 #include "platform/platform_internal.h"
 #include "sim/scenario.h"
 
@@ -20,7 +23,11 @@ using namespace tiltblox;
 const char* const usage =
     "usage: tiltblox-sim [--clock HH:MM:SS.hh] [--keys FILE] [--shot WHEN:FILE.png]...\n"
     "                    [--pages WHEN:PREFIX]... [--sound FILE] [--until TICK]\n"
-    "  WHEN is a tick count or \"end\"; the game runs in the current directory.\n";
+    "                    [--record FILE | --replay FILE]\n"
+    "  WHEN is a tick count or \"end\"; the game runs in the current directory.\n"
+    "  --record writes a recording of the run; --replay plays one back instead of keys and\n"
+    "  prints score=N level=N ticks=N verdict=ok, or where and why the replay went astray\n"
+    "  (exit status 1), or where a recording cut short ends (exit status 3).\n";
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "tiltblox-sim: %s\n", message.c_str());
@@ -61,7 +68,7 @@ const char* kindName(SoundKind kind) {
 
 // Reads a key script whole; false for a folder, a missing file or a read error. Scripts are
 // small: anything over a few megabytes is refused as well.
-bool readScript(const std::string& path, std::string& text) {
+bool readScript(const std::string& path, std::string& text, size_t limit = 64u << 20) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) return false;
     std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -70,9 +77,9 @@ bool readScript(const std::string& path, std::string& text) {
     size_t got = 0;
     while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
         text.append(buffer, got);
-        if (text.size() > (64u << 20)) break;
+        if (text.size() > limit) break;
     }
-    bool ok = !std::ferror(file) && text.size() <= (64u << 20);
+    bool ok = !std::ferror(file) && text.size() <= limit;
     std::fclose(file);
     return ok;
 }
@@ -87,7 +94,7 @@ struct Request {
 
 int main(int argc, char** argv) {
     int hours = 10, minutes = 0, seconds = 0, hundredths = 0;
-    std::string keysFile, soundFile;
+    std::string keysFile, soundFile, recordFile, replayFile;
     std::vector<Request> requests;
     uint64_t untilTick = 0;
 
@@ -98,7 +105,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (option != "--clock" && option != "--keys" && option != "--shot" && option != "--pages" &&
-            option != "--sound" && option != "--until") {
+            option != "--sound" && option != "--until" && option != "--record" && option != "--replay") {
             std::fputs(usage, stderr);
             return fail("unknown argument \"" + option + "\"");
         }
@@ -111,6 +118,10 @@ int main(int argc, char** argv) {
             keysFile = value;
         } else if (option == "--sound") {
             soundFile = value;
+        } else if (option == "--record") {
+            recordFile = value;
+        } else if (option == "--replay") {
+            replayFile = value;
         } else if (option == "--until") {
             if (!parseTick(value, untilTick) || untilTick == 0)
                 return fail("--until wants a tick count above 0, not \"" + value + "\"");
@@ -131,7 +142,20 @@ int main(int argc, char** argv) {
         if (!headless::parseKeyScript(text, keys, error)) return fail(keysFile + ": " + error);
     }
 
+    if (!replayFile.empty() && (!keysFile.empty() || !recordFile.empty()))
+        return fail("--replay takes its keys from the recording: no --keys or --record with it");
+
     headless::reset();
+    if (!replayFile.empty()) {
+        std::string bytes, error;
+        if (!readScript(replayFile, bytes, recording::fileLimit)) return fail("cannot read the recording " + replayFile);
+        if (!capture::startReplay(bytes, error)) return fail(replayFile + ": " + error);
+    }
+    if (!recordFile.empty()) {
+        std::FILE* out = std::fopen(recordFile.c_str(), "wb");
+        if (out == nullptr || !capture::startRecording(out, "made=tiltblox-sim\n"))
+            return fail("cannot write the recording " + recordFile);
+    }
     headless::setStartClock(hours, minutes, seconds, hundredths);
     headless::setKeys(keys);
     headless::setStopTick(untilTick);
@@ -161,6 +185,27 @@ int main(int argc, char** argv) {
 
     if (!headless::unwrittenShots().empty()) return fail("cannot write the picture " + headless::unwrittenShots().front());
 
+    if (!replayFile.empty()) {
+        const capture::Verdict& verdict = capture::verdict();
+        capture::stop();
+        const char* names[] = {"none", "running", "ok", "astray", "cut"};
+        std::string score = numberToText(game.score);
+        STRIP(score);
+        std::printf("score=%s level=%d ticks=%llu verdict=%s\n", score.c_str(), game.level,
+                    static_cast<unsigned long long>(result.ticks), names[verdict.state]);
+        if (verdict.state == capture::Verdict::astray || verdict.state == capture::Verdict::cut ||
+            verdict.state == capture::Verdict::running) {
+            const std::string why = verdict.state == capture::Verdict::running
+                                        ? "the run stopped (" + result.reason + ") before the recording's end"
+                                        : verdict.why;
+            std::printf("at tick %llu, after %llu records and %llu checks: %s\n",
+                        static_cast<unsigned long long>(verdict.tick), static_cast<unsigned long long>(verdict.records),
+                        static_cast<unsigned long long>(verdict.checks), why.c_str());
+        }
+        return verdict.state == capture::Verdict::ok ? 0 : verdict.state == capture::Verdict::cut ? 3 : 1;
+    }
+    capture::ended(result.reason != "exit", result.status);  // a run stopped by the script ends from outside
+    capture::stop();
     std::printf("ticks=%llu stopped=%s\n", static_cast<unsigned long long>(result.ticks), result.reason.c_str());
     return result.reason == "keys" || result.reason == "until" ? 0 : result.status;
 }

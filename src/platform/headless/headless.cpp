@@ -190,6 +190,8 @@ uint64_t nowPit() {
     return machine.pit;
 }
 
+uint64_t peekPit() { return machine.pit; }
+
 // Jumps from key to key up to the target, so that each key arrives at its own tick.
 void waitUntilPit(uint64_t target) {
     uint64_t due = 0;

@@ -75,6 +75,7 @@ void shutDown() {
 }
 
 [[noreturn]] void endProgram(int status) {
+    capture::ended(true, status);  // the window closed or a signal came: the game did not end itself
     shutDown();
     std::exit(status);
 }
@@ -312,6 +313,8 @@ uint64_t nowPit() {
     if (machine.stopped) return machine.stoppedAt;
     return machinePit() - machine.standingStill;
 }
+
+uint64_t peekPit() { return nowPit(); }
 
 void waitUntilPit(uint64_t target) { waitForGameClock(target); }
 

@@ -140,6 +140,8 @@ uint64_t nowPit() {
     return pitCountsFromCounter(static_cast<uint64_t>(elapsed * 1000.0), 1000000);
 }
 
+uint64_t peekPit() { return nowPit(); }
+
 void waitUntilPit(uint64_t target) {
     for (;;) {
         service(nowPit());
