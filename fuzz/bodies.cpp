@@ -16,7 +16,9 @@
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
+#include "platform/shared/recording.h"
 #include "reference.h"
+#include "sim/scenario.h"
 #include "textcheck.h"
 
 namespace tiltblox::reliability {
@@ -344,6 +346,39 @@ std::string keyScriptInput(const uint8_t* data, size_t size) {
     std::string rereadError;
     if (!headless::parseKeyScript(again, reread, rereadError)) return "the keys written back are refused: " + rereadError;
     if (!sameKeys(keys, reread)) return "the keys written back read differently";
+    return "";
+}
+
+std::string recordingInput(const uint8_t* data, size_t size) {
+    enterWorkFolder();
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    recording::Summary summary;
+    std::string error;
+    const bool readable = recording::summarize(bytes, summary, error);
+    if (!readable) {
+        if (error.empty()) return "a refused recording without a reason";
+        std::string ignored;
+        if (capture::startReplay(bytes, ignored)) return "a refused recording was replayed";
+        return "";
+    }
+    if (summary.wholeBytes > size) return "more whole records than bytes";
+    // What was read whole reads the same on its own.
+    recording::Summary again;
+    if (!recording::summarize(bytes.substr(0, summary.wholeBytes), again, error) || again.records != summary.records ||
+        again.ticks != summary.ticks)
+        return "the whole records read differently on their own";
+
+    for (const char* name : {savedGameFile, scoreBoardFile, restartMarkerFile}) std::remove(name);
+    headless::reset();
+    headless::setStopTick(summary.ticks + 4 * 1092 + 1);
+    if (!capture::startReplay(bytes, error)) return "a readable recording was not replayed: " + error;
+    const sim::RunResult result = sim::runProgram();
+    const capture::Verdict verdict = capture::verdict();
+    capture::stop();
+    if (result.reason == "escaped-new-game") return "the replayed game escaped its restart";
+    if (verdict.state == capture::Verdict::running && result.reason == "until")
+        return "the replay ran on past the recording";
+    if (verdict.state != capture::Verdict::running && verdict.why.empty()) return "a verdict without a reason";
     return "";
 }
 

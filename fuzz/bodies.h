@@ -25,4 +25,7 @@ std::string scoreBoardInput(const uint8_t* data, size_t size);
 // The bytes as a key script for the headless machine.
 std::string keyScriptInput(const uint8_t* data, size_t size);
 
+// The bytes as a recording: read record by record, then replayed through the whole game.
+std::string recordingInput(const uint8_t* data, size_t size);
+
 }  // namespace tiltblox::reliability

@@ -32,7 +32,7 @@ if(TILTBLOX_FUZZ)
   set_source_files_properties(
     ${PROJECT_SOURCE_DIR}/src/platform/text.cpp ${PROJECT_SOURCE_DIR}/src/platform/raster.cpp
     PROPERTIES COMPILE_OPTIONS -fno-sanitize=all)
-  foreach(target picture savedgame scoreboard keyscript)
+  foreach(target picture savedgame scoreboard keyscript recording)
     add_executable(fuzz-${target} ${PROJECT_SOURCE_DIR}/fuzz/${target}_fuzz.cpp)
     target_link_libraries(fuzz-${target} PRIVATE tiltblox_fuzz_bodies)
     target_link_options(fuzz-${target} PRIVATE -fsanitize=fuzzer)

@@ -42,6 +42,7 @@ const Target targets[] = {
     {"savedgame", reliability::savedGameInput},
     {"scoreboard", reliability::scoreBoardInput},
     {"keyscript", reliability::keyScriptInput},
+    {"recording", reliability::recordingInput},
 };
 
 void PrintTo(const Target& target, std::ostream* out) { *out << target.folder; }

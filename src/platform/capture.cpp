@@ -49,6 +49,7 @@ struct Capture {
     Record next;
     bool haveNext = false;
     bool complete = false;  // the recording has its end
+    uint64_t lastPit = 0;   // the moment of its last whole record
     Verdict verdict;
 };
 
@@ -132,7 +133,15 @@ void consume() {
 }
 
 // Checks, ends and a cut come before the answer of the tap at which they were written.
+constexpr uint64_t runOnLimitTicks = 1092;  // a minute
+
 void enterTapWhileReplaying(bool atExit = false) {
+    // A replay never runs far past its recording: a game that goes on without answers (a
+    // damaged or made-up recording) is stopped.
+    if (backend::peekPit() > capture.lastPit + runOnLimitTicks * backend::pitCountsPerTick) {
+        astray("the game runs on past the last moment of the recording");
+        return;
+    }
     for (;;) {
         if (!capture.haveNext) {
             if (!capture.complete)
@@ -255,6 +264,7 @@ bool startReplay(const std::string& bytes, std::string& error) {
     if (!recording::summarize(bytes, summary, error)) return false;
     capture.bytes = bytes;
     capture.complete = summary.ended;
+    capture.lastPit = summary.ticks * backend::pitCountsPerTick;
     capture.mode = Mode::replaying;
     capture.verdict = Verdict{};
     capture.verdict.state = Verdict::running;
