@@ -379,14 +379,24 @@ int64_t seedTimeRead(int64_t live) {
     return changingValue(Kind::seedTime, capture.unchanged.seedTime, capture.lastSeedTime, live);
 }
 
+namespace {
+
+// While recording: a fact with its answer.
+void putFact(Fact fact, const std::string& name, int64_t value) {
+    enterTap();
+    Record record;
+    record.kind = Kind::fact;
+    record.fact = fact;
+    record.name = name;
+    record.value = value;
+    put(record, stampNow());
+}
+
+}  // namespace
+
 bool displayQuery(bool live) {
     if (capture.mode == Mode::recording) {
-        enterTap();
-        Record record;
-        record.kind = Kind::fact;
-        record.fact = Fact::display;
-        record.value = live;
-        put(record, stampNow());
+        putFact(Fact::display, "", live);
         return live;
     }
     const Record* record = expectFact(Fact::display, "", "asked for the display");
@@ -398,13 +408,7 @@ bool displayQuery(bool live) {
 
 FileState stateOf(const std::string& name, FileState live) {
     if (capture.mode == Mode::recording) {
-        enterTap();
-        Record record;
-        record.kind = Kind::fact;
-        record.fact = Fact::fileState;
-        record.name = name;
-        record.value = static_cast<int>(live);
-        put(record, stampNow());
+        putFact(Fact::fileState, name, static_cast<int>(live));
         return live;
     }
     const Record* record = expectFact(Fact::fileState, name, "looked at");
@@ -463,14 +467,8 @@ void checkDiskRead(const std::string& name, FileState state, const std::string& 
 
 bool written(const std::string& name, const std::string& content, bool live) {
     if (capture.mode == Mode::recording) {
-        enterTap();
-        Record record;
-        record.kind = Kind::fact;
-        record.fact = Fact::write;
-        record.name = name;
-        record.value = live;
         if (live) capture.known[name] = content;
-        put(record, stampNow());
+        putFact(Fact::write, name, live);
         return live;
     }
     const Record* record = expectFact(Fact::write, name, "wrote");
