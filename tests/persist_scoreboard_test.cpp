@@ -233,6 +233,16 @@ TEST_F(ScoreBoardTest, DamagedFileKeepsWhatReadsAndIsLeftAlone) {
     for (const BoardEntry& entry : v) lineFeedsOnly += entryLine(entry, "\n");
     std::string carriageReturnsOnly;
     for (const BoardEntry& entry : v) carriageReturnsOnly += entryLine(entry, "\r");
+    // An entry that begins before the 64 KiB the board is read from and ends after it, cut
+    // within its score: "ZZZ 12 98765" must not come back as "ZZZ 12 98".
+    const BoardEntry straddler{"ZZZ", "12", "98765"};
+    const std::string beforeLimit = header + entryLine(v[0]) + entryLine(v[1]);
+    const size_t cutInScore = 3 + 1 + 2 + 1 + 2;  // initials, comma, level, comma, two digits
+    const std::string straddling =
+        beforeLimit + std::string(64 * 1024 - cutInScore - beforeLimit.size() - 2, 'x') + "\r\n" + entryLine(straddler);
+    // A board without its header whose first entry has digits for initials, as typed.
+    const BoardEntry digits{"007", "5", "60"};
+    const std::string digitsFirst = entryLine(digits) + entryLine(v[0]) + entryLine(v[1]) + entryLine(v[2]) + entryLine(v[3]);
     struct Case {
         const char* what;
         std::string content;
@@ -281,6 +291,9 @@ TEST_F(ScoreBoardTest, DamagedFileKeepsWhatReadsAndIsLeftAlone) {
         {"junk lines between entries", header + entryLine(v[0]) + "junk\r\n" + entryLine(v[1]) + entryLine(v[2]) +
                                            "more junk\r\n" + entryLine(v[3]) + entryLine(v[4]),
          v},
+        {"an entry cut by the read limit", straddling, {v[0], v[1], none, none, none}},
+        {"no header, digits for the first initials", digitsFirst, {digits, v[0], v[1], v[2], v[3]}},
+        {"header, then digits for the first initials", header + digitsFirst, {digits, v[0], v[1], v[2], v[3]}},
         {"empty", "", defaultBoard()},
         {"one line of junk", std::string(300, '\x07'), defaultBoard()},
         {"huge", header + allEntries + std::string(70000, 'x'), v},
@@ -311,6 +324,8 @@ TEST_F(ScoreBoardTest, DamagedFileKeepsWhatReadsAndIsLeftAlone) {
         {"junk after, past 64 KiB", header + entryLine(v[0]) + entryLine(v[1]) + std::string(70000, 'x'),
          {v[0], v[1], {"Z  ", " 8", "750"}, none, none}},
         {"carriage returns only", header + carriageReturnsOnly, {v[0], v[1], {"Z  ", " 8", "750"}, v[2], v[3]}},
+        {"an entry cut by the read limit", straddling, {v[0], v[1], {"Z  ", " 8", "750"}, none, none}},
+        {"no header, digits for the first initials", digitsFirst, {v[0], v[1], {"Z  ", " 8", "750"}, v[2], v[3]}},
     };
     for (const auto& r : rewrites) {
         SCOPED_TRACE(r.what);

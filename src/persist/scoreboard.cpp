@@ -101,8 +101,13 @@ bool integerText(const std::string& text) {
     return text.size() > digits && text.find_first_not_of("0123456789", digits) == std::string::npos;
 }
 
-// The header holds integers only, however many; its values are not needed.
+bool unscrambledEntry(std::vector<std::string>& fields);
+
+// The header holds integers only, however many; its values are not needed. An entry the game
+// itself writes (three fields, initials of exactly three characters, "007,5,60" when digits
+// were typed) is an entry, never the header.
 bool isHeader(std::vector<std::string> fields) {
+    if (fields.size() == 3 && fields[0].size() == 3 && unscrambledEntry(fields)) return false;
     for (std::string& field : fields) {
         scramble(field, scoreBoardKey);
         STRIP(field);
@@ -111,16 +116,19 @@ bool isHeader(std::vector<std::string> fields) {
     return true;
 }
 
-// One entry line unscrambled into rank `rank`; false (and nothing kept) when it is not
-// an entry the game can have written.
-bool readEntry(std::vector<std::string> fields, int rank) {
+// The fields of one entry line unscrambled, the level stripped; false when they are not an
+// entry the game can have written.
+bool unscrambledEntry(std::vector<std::string>& fields) {
     if (fields.size() != 3) return false;
     for (std::string& field : fields) scramble(field, scoreBoardKey);
     STRIP(fields[1]);
-    if (!validInitials(fields[0]) || !allDigits(fields[1], longestLevelText) ||
-        !allDigits(fields[2], longestScoreText)) {
-        return false;
-    }
+    return validInitials(fields[0]) && allDigits(fields[1], longestLevelText) && allDigits(fields[2], longestScoreText);
+}
+
+// One entry line unscrambled into rank `rank`; false (and nothing kept) when it is not
+// an entry the game can have written.
+bool readEntry(std::vector<std::string> fields, int rank) {
+    if (!unscrambledEntry(fields)) return false;
     boardInitials[rank] = fields[0];
     boardLevel[rank] = fields[1];
     boardScore[rank] = fields[2];
@@ -135,8 +143,15 @@ FileState readBoard() {
     for (int rank = 1; rank <= 5; ++rank) setDefaultEntry(rank);
 
     std::string content;
-    const FileState state = readFileStart(scoreBoardFile, content, scoreBoardReadLimit);
+    const FileState state = readFileStart(scoreBoardFile, content, scoreBoardReadLimit + 1);
     if (state != FileState::readable) return state;
+    if (content.size() > scoreBoardReadLimit) {
+        // The file goes on past the limit: the line the limit cuts is dropped whole, never
+        // kept shortened.
+        content.resize(scoreBoardReadLimit);
+        const size_t lastEnd = content.find_last_of("\r\n");
+        content.resize(lastEnd == std::string::npos ? 0 : lastEnd + 1);
+    }
 
     int rank = 1;
     bool first = true;
