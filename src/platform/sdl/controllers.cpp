@@ -6,9 +6,9 @@
 // stop a held move), A is
 // the space bar, Start is P and Back is Q. Where any key is asked for every button answers
 // (Back with S, so that a game can be saved at the next-level prompt). Where one of a set of
-// letters is asked for, each face button gives the first letter of its own list that is in the
-// set: A yes / load / green, B no / don't load / red, X erase / blue, Y yellow, the right
-// shoulder the fifth colour. At the initials entry up and down choose a character, shown over
+// letters is asked for, each face button gives its answer to that question: A yes / load /
+// green, B no / don't load / red, X erase / blue, Y yellow (and never yes), the right shoulder
+// the fifth colour. At the initials entry up and down choose a character, shown over
 // the picture, A types exactly that character and Start ends the entry.
 #include <SDL.h>
 
@@ -104,19 +104,37 @@ KeyWant mode() {
     return want == KeyWant::none ? KeyWant::play : want;
 }
 
+// What the face buttons answer at each of the game's questions, found by the letters the
+// question takes. Y is yellow and nothing else: pressed by habit at "QUIT TILTBLOX ? (Y/N)" it
+// must not end the game unasked. A is yes, and B, the safe answer, no.
+struct Question {
+    const char* letters;  // in any order
+    char a, b, x, y, rightShoulder;
+};
+constexpr Question questions[] = {
+    {"YN", 'Y', 'N', 0, 0, 0},           // quit? another game?
+    {"LDE", 'L', 'D', 'E', 0, 0},        // the saved game: load, don't load, erase
+    {"PYGBR", 'G', 'R', 'B', 'Y', 'P'},  // the colour guess
+};
+
+std::string sortedLetters(std::string letters) {
+    std::sort(letters.begin(), letters.end());
+    return letters;
+}
+
 // The letter a face button answers with from the letters asked for, '\0' for none.
 char answerLetter(SDL_GameControllerButton button, const std::string& answers) {
-    const char* choices = "";
-    switch (button) {
-    case SDL_CONTROLLER_BUTTON_A: choices = "GYL"; break;  // green, yes, load
-    case SDL_CONTROLLER_BUTTON_B: choices = "RND"; break;  // red, no, don't load
-    case SDL_CONTROLLER_BUTTON_X: choices = "BE"; break;   // blue, erase
-    case SDL_CONTROLLER_BUTTON_Y: choices = "Y"; break;    // yellow
-    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: choices = "P"; break;  // the fifth colour
-    default: break;
+    for (const Question& question : questions) {
+        if (sortedLetters(question.letters) != sortedLetters(answers)) continue;
+        switch (button) {
+        case SDL_CONTROLLER_BUTTON_A: return question.a;
+        case SDL_CONTROLLER_BUTTON_B: return question.b;
+        case SDL_CONTROLLER_BUTTON_X: return question.x;
+        case SDL_CONTROLLER_BUTTON_Y: return question.y;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return question.rightShoulder;
+        default: return '\0';
+        }
     }
-    for (const char* c = choices; *c; ++c)
-        if (answers.find(*c) != std::string::npos) return *c;
     return '\0';
 }
 
