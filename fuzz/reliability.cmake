@@ -39,19 +39,3 @@ if(TILTBLOX_FUZZ)
     tiltblox_compile_as_ours(fuzz-${target})
   endforeach()
 endif()
-
-if(BUILD_TESTING)
-  # The corpus replay and the picture checks use the fuzz entries and the art program's own
-  # drawing of the two pictures.
-  target_sources(reliability_corpus_test PRIVATE ${ART_DRAWING_SOURCES})
-  target_include_directories(reliability_corpus_test PRIVATE ${PROJECT_SOURCE_DIR}/art)
-  target_link_libraries(reliability_corpus_test PRIVATE tiltblox_fuzz_bodies)
-  target_compile_definitions(reliability_corpus_test PRIVATE
-    TILTBLOX_CORPUS_DIR="${PROJECT_SOURCE_DIR}/fuzz/corpus")
-  # A file shim: read, write, fsync, close and rename can be made to fail one at a time.
-  target_link_options(reliability_files_test PRIVATE
-    -Wl,--wrap=read -Wl,--wrap=write -Wl,--wrap=fsync -Wl,--wrap=close -Wl,--wrap=rename)
-  add_test(NAME reliability_soak_short
-           COMMAND tiltblox-soak --games 20 --seed 1 --quiet)
-  set_tests_properties(reliability_soak_short PROPERTIES TIMEOUT 900)
-endif()

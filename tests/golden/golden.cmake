@@ -12,5 +12,5 @@ foreach(replay ${GOLDEN_REPLAYS})
     COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/golden/golden.py check ${replay}
       --sim $<TARGET_FILE:tiltblox-sim> --pictures ${PROJECT_BINARY_DIR}
       --out ${PROJECT_BINARY_DIR}/golden)
-  set_tests_properties(golden.${replay} PROPERTIES TIMEOUT 300)
+  set_tests_properties(golden.${replay} PROPERTIES TIMEOUT 300 LABELS headless)
 endforeach()
