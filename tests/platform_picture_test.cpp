@@ -1,6 +1,7 @@
 // platform_picture_test.cpp - the PCX picture loader, its usability check and the two display pages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,7 +21,7 @@ using Bytes = std::vector<uint8_t>;
 
 // A PCX file as the loader reads it: manufacturer byte, planes at 65, line length at 66.
 Bytes pcx(const Bytes& data, int lineBytes = 80, int planes = 4, uint8_t manufacturer = 0x0A) {
-    Bytes file(128, 0);
+    Bytes file(128 + data.size(), 0);
     file[0] = manufacturer;
     file[1] = 5;
     file[2] = 1;
@@ -28,7 +29,7 @@ Bytes pcx(const Bytes& data, int lineBytes = 80, int planes = 4, uint8_t manufac
     file[65] = static_cast<uint8_t>(planes);
     file[66] = static_cast<uint8_t>(lineBytes & 0xFF);
     file[67] = static_cast<uint8_t>(lineBytes >> 8);
-    file.insert(file.end(), data.begin(), data.end());
+    std::copy(data.begin(), data.end(), file.begin() + 128);
     return file;
 }
 
