@@ -18,6 +18,7 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 
 namespace tiltblox::specialtest {
@@ -41,6 +42,9 @@ inline const KindCase kinds[] = {
     {"LinkLoop", Kind::linkLoop},
     {"Unreadable", Kind::unreadable},
 };
+
+// How GoogleTest names a case in its reports.
+inline void PrintTo(const KindCase& kindCase, std::ostream* out) { *out << kindCase.name; }
 
 // Puts the thing at `name` in the current folder (anything there before is removed first);
 // "" when done, else why it could not be made.
