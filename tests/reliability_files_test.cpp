@@ -705,5 +705,177 @@ TEST(Rewrites, KeepTheModeAndTheLinks) {
     ::umask(savedMask);
 }
 
+// ---------------------------------------------------------------- files the game did not write
+
+enum class GameFile { board, save, marker };
+
+const char* nameOf(GameFile which) {
+    return which == GameFile::board ? scoreBoardFile : which == GameFile::save ? savedGameFile : restartMarkerFile;
+}
+
+// What the game writes into each of its files, for a target that already is one.
+std::string contentOf(GameFile which) {
+    return which == GameFile::board ? boardFile(oldEntries) : which == GameFile::save ? oldSave : std::string(" 0 \r\n");
+}
+
+// The game writes the file as a player makes it: a new board entry, a save between levels, a
+// yes to another game. True when the game said the write was done (for the save: "SAVED!!").
+bool playerWrites(GameFile which) {
+    test::prepareGameScreen();
+    selectTextPage(page0Start);
+    switch (which) {
+        case GameFile::board:
+            game.boardMode = 1;
+            game.score = 2500;
+            game.level = 4;
+            game.soundOff = 1;
+            keysAtWaits("NEWx");  // and no key for the play-again question
+            try {
+                showScoreBoardAfterGame();
+            } catch (const headless::Stop&) {
+            }
+            return persisttest::pageText(1, 17, 42, 19, 11, 1) == " 1:  NEW    2500   ";
+        case GameFile::save: {
+            game.level = 6;
+            game.score = 2500;
+            game.bonusBase = 0;
+            game.soundOff = 1;
+            headless::setStopTick(headless::virtualTick() + 5);  // stop while the message is up
+            try {
+                saveGame();
+            } catch (const headless::Stop&) {
+            }
+            headless::setStopTick(0);
+            return pageText(0, 8, 2, 7, 14, 1) == "SAVED!!";
+        }
+        case GameFile::marker:
+            keysAtWaits("y");
+            try {
+                askAnotherGame();
+            } catch (const NewGame&) {
+            }
+            return true;
+    }
+    return false;
+}
+
+// Whether `content` is what the write above leaves in the file.
+bool writtenByThePlayer(GameFile which, const std::string& content) {
+    switch (which) {
+        case GameFile::board: {
+            const auto entries = persisttest::boardEntries(content);
+            return !entries.empty() && entries[0].initials == "NEW" && entries[0].score == "2500";
+        }
+        case GameFile::save:
+            return content == " 6 \r\n 2500 \r\n 0 \r\n";
+        case GameFile::marker:
+            return !content.empty() && content != "the player's notes\n";
+    }
+    return false;
+}
+
+// A link at one of the game's names leads out of its folder. The game follows it for the
+// player who keeps a file elsewhere, but it replaces only a file it could have written: one
+// owned by the player that reads as a file of that kind, or one not there yet in a folder of
+// the player's. Anything else is left as it was, and the game says the write failed (the
+// board then shows the new entry from memory).
+TEST(WritesThroughLinks, ReplaceOnlyWhatTheGameCouldHaveWritten) {
+    const bool root = ::geteuid() == 0;
+    struct LinkCase {
+        const char* what;
+        GameFile which;
+        const char* target;   // where the link leads, inside the scratch folder
+        std::string content;  // what is there first; "-" for nothing
+        bool othersFile;      // the target (or its folder, when there is none) belongs to another user
+        bool replaced;
+    };
+    const std::string notes = "the player's notes\n";
+    const LinkCase cases[] = {
+        {"board to the player's notes", GameFile::board, "elsewhere/notes.txt", notes, false, false},
+        {"board to an empty file", GameFile::board, "elsewhere/empty", "", false, false},
+        {"board to a saved game", GameFile::board, "elsewhere/save", oldSave, false, false},
+        {"board to the player's board", GameFile::board, "elsewhere/board", boardFile(oldEntries), false, true},
+        {"board to another user's board", GameFile::board, "elsewhere/board", boardFile(oldEntries), true, false},
+        {"board to nothing yet, in the player's folder", GameFile::board, "elsewhere/new-board", "-", false, true},
+        {"board to nothing yet, in another user's folder", GameFile::board, "others/new-board", "-", true, false},
+        {"save to the player's notes", GameFile::save, "elsewhere/notes.txt", notes, false, false},
+        {"save to a board", GameFile::save, "elsewhere/board", boardFile(oldEntries), false, false},
+        {"save to the player's saved game", GameFile::save, "elsewhere/save", oldSave, false, true},
+        {"save to another user's saved game", GameFile::save, "elsewhere/save", oldSave, true, false},
+        {"save to nothing yet, in the player's folder", GameFile::save, "elsewhere/new-save", "-", false, true},
+        {"marker to the player's notes", GameFile::marker, "elsewhere/notes.txt", notes, false, false},
+        {"marker to the player's marker", GameFile::marker, "elsewhere/marker", " 0 \r\n", false, true},
+    };
+    for (const LinkCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.othersFile && !root) {
+            std::cout << "skipped " << c.what << ": giving a file to another user needs root\n";
+            continue;
+        }
+        test::ScratchFolder folder;
+        fs::create_directories("elsewhere");
+        fs::create_directories("others");
+        if (root) {
+            ASSERT_EQ(::chown("others", 65534, 65534), 0);
+        }
+        ::chmod("others", 0777);
+        if (c.content != "-") {
+            writeRaw(c.target, c.content);
+            if (c.othersFile) {
+                ASSERT_EQ(::chown(c.target, 65534, 65534), 0);
+            }
+        }
+        ASSERT_EQ(::symlink((fs::current_path() / c.target).c_str(), nameOf(c.which)), 0);
+        const std::string linkBefore = specialtest::whatIsAt(nameOf(c.which));
+
+        const bool saidDone = playerWrites(c.which);
+        EXPECT_EQ(specialtest::whatIsAt(nameOf(c.which)), linkBefore) << "the link itself was replaced";
+        if (c.replaced) {
+            EXPECT_TRUE(writtenByThePlayer(c.which, readRaw(c.target))) << readRaw(c.target);
+            EXPECT_TRUE(saidDone);
+        } else {
+            if (c.content == "-") {
+                EXPECT_FALSE(fs::exists(c.target)) << "a file was made in another user's folder";
+            } else {
+                EXPECT_EQ(readRaw(c.target), c.content) << "a file the game did not write was replaced";
+            }
+            if (c.which == GameFile::save) {
+                EXPECT_EQ(pageText(0, 8, 2, 11, 14, 1), "SAVE FAILED");
+            }
+            if (c.which == GameFile::board) {
+                EXPECT_TRUE(saidDone) << "the new entry is not shown";
+            }
+        }
+        EXPECT_EQ(temporaryFiles("elsewhere"), std::vector<std::string>{});
+    }
+}
+
+// A saved game or a restart marker that nobody may read (mode 000) is replaced by one the
+// player's next start can read: with the player's usual mode, never mode 000 again.
+TEST(WritesThroughLinks, AFileNobodyMayReadIsReplacedByOneThatCanBeRead) {
+    for (const GameFile which : {GameFile::save, GameFile::marker}) {
+        SCOPED_TRACE(nameOf(which));
+        test::ScratchFolder folder;
+        writeRaw(nameOf(which), contentOf(which));
+        ASSERT_EQ(::chmod(nameOf(which), 0), 0);
+        const std::string fault = specialtest::inGuardedChild(folder.path, [&]() -> std::string {
+            ::umask(022);
+            const bool saidDone = playerWrites(which);
+            struct stat info {};
+            if (::stat(nameOf(which), &info) != 0) return "no file after the write";
+            std::string problems;
+            if ((info.st_mode & 0777) != 0644) problems += "mode " + std::to_string(info.st_mode & 0777) + " after the write; ";
+            if (!fileExists(nameOf(which))) {
+                problems += "the next start cannot read it; ";
+            } else if (!writtenByThePlayer(which, readRaw(nameOf(which)))) {
+                problems += "not the new content; ";
+            }
+            if (!saidDone) problems += "the game said it failed; ";
+            return problems;
+        });
+        EXPECT_EQ(fault, "");
+    }
+}
+
 }  // namespace
 }  // namespace tiltblox

@@ -629,5 +629,44 @@ TEST_F(SettingsFileTest, DamagedLinesAreShownEscapedAndShort) {
     }
 }
 
+// A settings name linked elsewhere, as a player who keeps the file with their own: the file it
+// leads to is written when it reads as a settings file of the player's, or made when it is
+// not there yet; a file of another kind is never written over.
+TEST_F(SettingsFileTest, ALinkIsWrittenThroughOnlyToASettingsFile) {
+    struct LinkCase {
+        const char* what;
+        std::string content;  // "-" for nothing there yet
+        bool written;
+    };
+    const LinkCase cases[] = {
+        {"the player's settings", "# kept with my dotfiles\nvolume = 30\n", true},
+        {"nothing there yet", "-", true},
+        {"the player's notes", "shopping: milk, bread\nvolume = 30\n", false},
+    };
+    for (const LinkCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(home / "config");
+        fs::remove_all(home / "dotfiles");
+        fs::create_directories(file.parent_path());
+        fs::create_directories(home / "dotfiles");
+        const fs::path target = home / "dotfiles" / "tiltblox";
+        if (c.content != "-") std::ofstream(target, std::ios::binary) << c.content;
+        fs::create_symlink(target, file);
+        load();
+        ::testing::internal::CaptureStderr();
+        desktop::changeVolume(70);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(fs::is_symlink(file)) << "the link was replaced";
+        if (c.written) {
+            std::vector<std::string> complaints;
+            EXPECT_EQ(desktop::parseSettings(readWhole(target), complaints).volume, 70) << readWhole(target);
+            EXPECT_EQ(said, "");
+        } else {
+            EXPECT_EQ(readWhole(target), c.content);
+            EXPECT_NE(said.find("cannot write the settings"), std::string::npos) << said;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tiltblox

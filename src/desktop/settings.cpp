@@ -206,6 +206,18 @@ void takeValue(Key key, const Settings& from, Settings& to) {
     }
 }
 
+// A settings file, as far as a link to it may be written through: every line blank, a
+// comment or NAME = VALUE.
+bool readsAsSettings(const std::string& text) {
+    for (const std::string& line : linesOf(text)) {
+        std::string name;
+        std::string value;
+        bool hasEquals = false;
+        if (splitLine(line, name, value, hasEquals) && !hasEquals) return false;
+    }
+    return true;
+}
+
 // Writes the pending settings into the file as it is now: read again under the rewrite
 // lock, so that another copy's changes since this one started stay, and only the lines of
 // the changed settings are rewritten. A file that is there but cannot be read is never
@@ -227,7 +239,7 @@ void writePending() {
         for (const KeyInfo& info : keys)
             if (store.pending & bitOf(info.key)) takeValue(info.key, store.remembered, merged);
         const std::string text = settingsText(current, merged, store.pending);
-        written = writeFileSafely(store.path, text);
+        written = writeFileSafely(store.path, text, state == FileState::readable && readsAsSettings(current));
         if (written) store.remembered = merged;
         if (!written) why = !folderMade ? "cannot make its folder: " + folderWhy : (errno != 0 ? std::strerror(errno) : "failed");
     }

@@ -22,7 +22,9 @@ namespace tiltblox {
     // written the new game simply starts with the intro.
     resetGameState();
     resetSound();
-    writeFileSafely(restartMarkerFile, fileNumber(0) + lineEnd);
+    const std::string marker = fileNumber(0) + lineEnd;
+    std::string there;
+    writeFileSafely(restartMarkerFile, marker, readFileLimited(restartMarkerFile, there, 64) && there == marker);
     throw NewGame{};
 }
 

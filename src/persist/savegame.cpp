@@ -70,8 +70,13 @@ void saveGame() {
     std::string content = fileNumber(game.level) + lineEnd + fileNumber(game.score) + lineEnd +
                           fileNumber(game.bonusBase) + lineEnd;
 
-    // A checkpoint that the next start would refuse is not written over the one there is.
-    if (game.level < 0 || game.level > highestSavedLevel || !writeFileSafely(savedGameFile, content)) {
+    // A checkpoint that the next start would refuse is not written over the one there is; what
+    // stands at the name is a saved game the game wrote when it reads as one.
+    int16_t oldLevel = 0;
+    double oldScore = 0;
+    double oldBase = 0;
+    const bool savedGameThere = readSavedGame(oldLevel, oldScore, oldBase);
+    if (game.level < 0 || game.level > highestSavedLevel || !writeFileSafely(savedGameFile, content, savedGameThere)) {
         // No confirmation for a save that did not happen: say so and go back to the prompt.
         showPanelMessage("SAVE FAILED");
         waitSeconds(2);

@@ -31,6 +31,8 @@ double boardValue[7];
 
 // The last rewrite after a new entry did not happen: the board in memory is the one to show.
 bool boardFromMemory = false;
+// The last read found a board in the file (its header or an entry): a file the game wrote.
+bool boardFound = false;
 
 std::string scrambled(std::string text) {
     scramble(text, scoreBoardKey);
@@ -141,6 +143,7 @@ bool readEntry(std::vector<std::string> fields, int rank) {
 // and the default entry fills the remaining ranks. The file itself is left alone.
 FileState readBoard() {
     for (int rank = 1; rank <= 5; ++rank) setDefaultEntry(rank);
+    boardFound = false;
 
     std::string content;
     const FileState state = readFileStart(scoreBoardFile, content, scoreBoardReadLimit + 1);
@@ -169,10 +172,14 @@ FileState readBoard() {
         const std::vector<std::string> fields = lineFields(line);
         if (first && isHeader(fields)) {
             first = false;
+            boardFound = true;
             continue;
         }
         first = false;
-        if (readEntry(fields, rank)) ++rank;
+        if (readEntry(fields, rank)) {
+            ++rank;
+            boardFound = true;
+        }
     }
     return state;
 }
@@ -319,7 +326,7 @@ void enterInitials() {
     }
 
     // A board that cannot be written is still shown, from memory, with the new entry.
-    boardFromMemory = state == FileState::unusable || !writeFileSafely(scoreBoardFile, boardFileContent());
+    boardFromMemory = state == FileState::unusable || !writeFileSafely(scoreBoardFile, boardFileContent(), boardFound);
     unlockRewrite(lock);
     if (boardFromMemory) {
         for (int i = 1; i <= 5; ++i) STRIP(boardLevel[i]);

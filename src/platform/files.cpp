@@ -58,6 +58,15 @@ bool temporaryName(const std::string& entryName, const std::string& prefix) {
     return point != std::string::npos && digits(rest.substr(0, point)) && digits(rest.substr(point + 1));
 }
 
+// A link leads the write out of the game's folder: only a file the game could have written is
+// replaced there (the player's own, reading as one of the game's files of that kind), and a
+// new one is made only in a folder of the player's. So a link never lets the game destroy a
+// file it did not write.
+bool mayWriteThroughLink(const std::string& target, bool replacing, bool readsAsOurs) {
+    if (replacing) return readsAsOurs && os::ownedByThisUser(target);
+    return os::ownedByThisUser(os::folderOf(target));
+}
+
 }  // namespace
 
 FileState fileState(const std::string& name) {
@@ -80,7 +89,7 @@ std::string fileNumber(double number) { return numberToText(number) + " "; }
 
 namespace {
 
-bool writeToDisk(const std::string& name, const std::string& content) {
+bool writeToDisk(const std::string& name, const std::string& content, bool readsAsOurs) {
     if (name.empty()) return false;
     // Through a link the file it points to is replaced, in its own folder, so that files
     // kept elsewhere through links stay there.
@@ -89,6 +98,10 @@ bool writeToDisk(const std::string& name, const std::string& content) {
     const os::Kind kind = os::kindOf(target);
     const bool replacing = kind == os::Kind::regularFile;
     if (kind == os::Kind::other) return false;  // not one of the game's files: left alone
+    if (target != name && !mayWriteThroughLink(target, replacing, readsAsOurs)) {
+        errno = EPERM;
+        return false;
+    }
 
     // A fresh name beside the target, ours alone, locked until the rename so that another
     // copy's start-up knows the write is alive.
@@ -126,8 +139,8 @@ bool writeToDisk(const std::string& name, const std::string& content) {
 }  // namespace
 
 // A replay writes as the recorded run did (its files are compared), and answers as it was answered.
-bool writeFileSafely(const std::string& name, const std::string& content) {
-    return capture::written(name, content, writeToDisk(name, content));
+bool writeFileSafely(const std::string& name, const std::string& content, bool readsAsOurs) {
+    return capture::written(name, content, writeToDisk(name, content, readsAsOurs));
 }
 
 void removeLeftoverTemporaries(const std::string& name) {

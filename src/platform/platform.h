@@ -147,12 +147,15 @@ std::string fileNumber(double number);  // a number item as written: number text
 
 // Writes to a temporary file in the same folder, flushes it and renames it over the old
 // one: afterwards the file holds either its old or its new content. The file keeps its
-// permissions; through a link the file it points to is replaced, in its own folder. A name
-// that holds anything but a regular file is left alone. False when the new content did not
-// reach the name, in which case the old file is untouched and no temporary file is left;
-// false as well when the back end could not keep the new file for good (the browser
-// refused its storage).
-bool writeFileSafely(const std::string& name, const std::string& content);
+// permissions (unless they would not let its owner read it back: then the new file gets the
+// usual ones). Through a link the file it points to is replaced, in its own folder, but only
+// a file the game could have written: one that belongs to the running user and that the
+// caller has read as a file of its kind (`readsAsOurs`: a board as a board), or one not there
+// yet in a folder of that user's. A name that holds anything but a regular file is left
+// alone. False when the new content did not reach the name, in which case the old file is
+// untouched and no temporary file is left; false as well when the back end could not keep
+// the new file for good (the browser refused its storage).
+bool writeFileSafely(const std::string& name, const std::string& content, bool readsAsOurs = false);
 
 // Removes the temporary files that a write of `name` interrupted by a crash or a kill left
 // behind (only names of the form the safe write makes, and only those no running write holds).

@@ -41,7 +41,10 @@ long readSome(FileHandle file, char* into, std::size_t size);
 FileHandle createExclusive(const std::string& name, bool& exists);
 // A second handle on the same open file that keeps its lock when the first is closed.
 FileHandle keepLock(FileHandle file);
-// Gives the new file the owner (where allowed) and permissions of `model`.
+// True when `name` (links followed) belongs to the user running the game.
+bool ownedByThisUser(const std::string& name);
+// Gives the new file the owner (where allowed) and permissions of `model`; a mode its owner
+// could not read the file back with is not copied (the new file keeps the usual one).
 bool copyPermissions(FileHandle file, const std::string& model);
 bool writeAll(FileHandle file, const char* data, std::size_t size);
 // Flushes the file's content to the disk.

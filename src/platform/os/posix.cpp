@@ -157,10 +157,16 @@ FileHandle keepLock(FileHandle file) {
     return lock < 0 ? noFile : lock;
 }
 
+bool ownedByThisUser(const std::string& name) {
+    struct stat info {};
+    return ::stat(name.c_str(), &info) == 0 && info.st_uid == ::geteuid();
+}
+
 bool copyPermissions(FileHandle file, const std::string& model) {
     struct stat old {};
     if (::stat(model.c_str(), &old) != 0) return false;
     [[maybe_unused]] const int owned = ::fchown(descriptor(file), old.st_uid, old.st_gid);
+    if ((old.st_mode & S_IRUSR) == 0) return true;  // mode 000 and the like: the next start could not read it
     return ::fchmod(descriptor(file), old.st_mode & 0777) == 0;
 }
 
