@@ -49,7 +49,7 @@ TEST_F(CommandLineTest, HelpExplainsEveryOptionAndVersionNamesTheGame) {
     EXPECT_EQ(help.out.find(usage), 0u) << help.out;
     for (const char* mode : {"sharp", "integer", "square"})
         EXPECT_NE(help.out.find(std::string("   ") + mode + "  "), std::string::npos) << mode << " in\n" << help.out;
-    for (const char* option : {"--fullscreen", "--window", "--scale MODE", "--volume N", "--mute", "--data-dir DIR", "--help", "--version"})
+    for (const char* option : {"--fullscreen", "--window", "--scale MODE", "--colours MODE", "--volume N", "--mute", "--data-dir DIR", "--help", "--version"})
         EXPECT_NE(help.out.find(std::string("\n  ") + option), std::string::npos) << option << " in\n" << help.out;
     EXPECT_NE(help.out.find("~/.config/tiltblox/settings"), std::string::npos) << help.out;
 
@@ -159,6 +159,9 @@ TEST_F(CommandLineTest, MistakesAreNamedWithTheUsageAndNoWindowOrFile) {
         {{"--scale"}, "'--scale' needs a value"},
         {{"--scale", "blurry"}, "--scale takes sharp, integer or square, not 'blurry'"},
         {{"--scale="}, "--scale takes sharp, integer or square, not ''"},
+        {{"--colours"}, "'--colours' needs a value"},
+        {{"--colours", "grey"},
+         "--colours takes standard, patterns, deuteranopia, protanopia, tritanopia, not 'grey'"},
         {{"--volume"}, "'--volume' needs a value"},
         {{"--volume", "101"}, "--volume takes a whole number from 0 to 100, not '101'"},
         {{"--volume=-1"}, "not '-1'"},

@@ -18,6 +18,10 @@
 #include "special_files.h"
 #include "desktop/settings.h"
 
+// The tables give the settings they are about and leave the others (colours, keys) at their
+// defaults.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 namespace tiltblox {
 namespace {
 
@@ -25,15 +29,20 @@ namespace fs = std::filesystem;
 using desktop::ScaleMode;
 using desktop::Settings;
 
+bool sameKeys(const PlayKeys& a, const PlayKeys& b) {
+    return std::equal(std::begin(a.action), std::end(a.action), std::begin(b.action));
+}
+
 bool same(const Settings& a, const Settings& b) {
     return a.volume == b.volume && a.fullScreen == b.fullScreen && a.windowWidth == b.windowWidth &&
-           a.windowHeight == b.windowHeight && a.scale == b.scale;
+           a.windowHeight == b.windowHeight && a.scale == b.scale && a.colours == b.colours &&
+           sameKeys(a.keys, b.keys);
 }
 
 std::string describe(const Settings& s) {
     std::ostringstream out;
     out << "volume " << s.volume << ", full screen " << s.fullScreen << ", window " << s.windowWidth << "x"
-        << s.windowHeight << ", scale " << desktop::scaleModeName(s.scale);
+        << s.windowHeight << ", scale " << desktop::scaleModeName(s.scale) << ", colours " << colourModeName(s.colours);
     return out.str();
 }
 
@@ -95,6 +104,12 @@ TEST(SdlSettingsTest, EachLineIsTakenOrReportedAndIgnored) {
         {"scale = integer", nullptr, with([](Settings& s) { s.scale = ScaleMode::integer; })},
         {"scale = SQUARE", nullptr, with([](Settings& s) { s.scale = ScaleMode::square; })},
         {"scale = blurry", "bad value for scale", defaults},
+        {"colours = patterns", nullptr, with([](Settings& s) { s.colours = ColourMode::patterns; })},
+        {"colours = Deuteranopia", nullptr, with([](Settings& s) { s.colours = ColourMode::deuteranopia; })},
+        {"colours = tritanopia", nullptr, with([](Settings& s) { s.colours = ColourMode::tritanopia; })},
+        {"colours = protanopia", nullptr, with([](Settings& s) { s.colours = ColourMode::protanopia; })},
+        {"colours = standard", nullptr, defaults},
+        {"colours = greyscale", "bad value for colours", defaults},
         {"colour = red", "unknown setting \"colour\"", defaults},
         {"just some words", "not NAME = VALUE", defaults},
         {"\xff\xfe\x01 = \x80", "unknown setting", defaults},
@@ -117,6 +132,65 @@ TEST(SdlSettingsTest, EachLineIsTakenOrReportedAndIgnored) {
         } else {
             EXPECT_TRUE(complaints.empty()) << c.line << ": " << complaints.front();
         }
+    }
+}
+
+// The player's own keys: each `key ACTION = KEYS` line gives its keys the action; a line that
+// names an unknown action or key, or gives a key a second action, is named and left out whole.
+TEST(SdlSettingsTest, KeyLinesGiveThePlayersOwnKeys) {
+    constexpr int8_t left = static_cast<int8_t>(PlayAction::left);
+    constexpr int8_t right = static_cast<int8_t>(PlayAction::right);
+    constexpr int8_t drop = static_cast<int8_t>(PlayAction::drop);
+    constexpr int8_t itself = PlayKeys::itself;
+    constexpr int8_t removed = PlayKeys::removed;
+    struct Bound {
+        PhysicalKey key;
+        int8_t action;
+    };
+    struct KeyCase {
+        const char* text;
+        std::vector<Bound> bound;   // keys and what they do afterwards
+        const char* complaint;      // a part of the one complaint, or nullptr for none
+    };
+    const PhysicalKey a = letterKey('a'), d = letterKey('d'), j = letterKey('j'), w = letterKey('w');
+    const KeyCase cases[] = {
+        {"key left = a\nkey right = d\nkey drop = w\n", {{a, left}, {d, right}, {w, drop}, {PhysicalKey::left, itself}},
+         nullptr},
+        {"key left = a, j\n", {{a, left}, {j, left}}, nullptr},
+        {"KEY  Left = A\n", {{a, left}}, nullptr},
+        {"key left = a\nkey left = a\n", {{a, left}}, nullptr},
+        {"key left = a\nkey right = a\n", {{a, left}}, "line 2: the key \"a\" already does left"},
+        {"key left = a\nkey right = d a\n", {{a, left}, {d, itself}}, "already does left"},
+        {"key left = a -left -kp4\n", {{a, left}, {PhysicalKey::left, removed}, {PhysicalKey::keypad1 , itself},
+                                       {static_cast<PhysicalKey>(static_cast<int>(PhysicalKey::keypad1) + 3), removed}},
+         nullptr},
+        {"key drop = -space\nkey drop = space\n", {{PhysicalKey::space, removed}}, "is taken out of play"},
+        {"key jump = a\n", {{a, itself}}, "unknown action \"jump\""},
+        {"key left = aa d\n", {{a, itself}, {d, itself}}, "unknown key \"aa\""},
+        {"key left =\n", {}, "no key named for left"},
+        {"key pause = f\nkey sound = m\nkey board = b\nkey quit = x kpenter\n",
+         {{letterKey('f'), static_cast<int8_t>(PlayAction::pause)}, {letterKey('m'), static_cast<int8_t>(PlayAction::sound)},
+          {letterKey('b'), static_cast<int8_t>(PlayAction::board)}, {letterKey('x'), static_cast<int8_t>(PlayAction::quit)},
+          {PhysicalKey::keypadEnter, static_cast<int8_t>(PlayAction::quit)}},
+         nullptr},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<std::string> complaints;
+        const Settings got = desktop::parseSettings(c.text, complaints);
+        for (const Bound& b : c.bound) EXPECT_EQ(got.keys.action[static_cast<int>(b.key)], b.action) << static_cast<int>(b.key);
+        if (c.complaint) {
+            ASSERT_EQ(complaints.size(), 1u);
+            EXPECT_NE(complaints[0].find(c.complaint), std::string::npos) << complaints[0];
+        } else {
+            EXPECT_TRUE(complaints.empty()) << complaints.front();
+        }
+        // The game never rewrites them: the player's lines stay as they were.
+        Settings changed = got;
+        changed.volume = 30;
+        const std::string rewritten = desktop::settingsText(c.text, changed);
+        EXPECT_EQ(rewritten.rfind(c.text, 0), 0u) << rewritten;
+        EXPECT_TRUE(sameKeys(desktop::parseSettings(rewritten, complaints).keys, got.keys));
     }
 }
 

@@ -41,6 +41,7 @@ set(TILTBLOX_TEST_PROGRAMS
   play_levelsetup_test
   play_panel_test
   play_ramp_test
+  playkeys_test
   recording_test
   reliability_board_test
   reliability_corpus_test
@@ -96,6 +97,14 @@ if(TILTBLOX_SDL)
     gtest_discover_tests(${test_name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS headless
       ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
   endforeach()
+  # The colour modes in a real window on a virtual X display, read back from the X server.
+  add_executable(sdl_colours_test tests/sdlbackend/sdl_colours_test.cpp tests/support/desktop.cpp)
+  target_include_directories(sdl_colours_test PRIVATE tests)
+  target_link_libraries(sdl_colours_test PRIVATE tiltblox_game tiltblox_sdl X11::X11 GTest::gtest_main)
+  target_compile_definitions(sdl_colours_test PRIVATE TILTBLOX_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  tiltblox_compile_as_ours(sdl_colours_test)
+  gtest_discover_tests(sdl_colours_test DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS display
+    ENVIRONMENT "SDL_AUDIODRIVER=dummy")
   # The whole game on it too, played with a virtual controller.
   target_compile_definitions(sdl_controllergame_test PRIVATE TILTBLOX_PICTURE_DIR="${PROJECT_BINARY_DIR}")
   add_dependencies(sdl_controllergame_test pictures)

@@ -73,6 +73,13 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             result.settings.scale = mode;
             break;
         }
+        case OptionName::colours: {
+            ColourMode mode;
+            if (!colourModeFromName(value, mode))
+                return mistake("tiltblox: --colours takes " + colourModeNames(", ") + ", not '" + value + "'");
+            result.settings.colours = mode;
+            break;
+        }
         case OptionName::volume: {
             int volume = 0;
             if (!volumeFromText(value, volume))

@@ -25,6 +25,24 @@ constexpr Option options[] = {
      "as near to 4:3 as whole pixels allow, with black borders around;\n"
      ".B square\n"
      "keeps the game's own 640 by 350 shape with square pixels, unstretched, as large as it fits."},
+    {OptionName::colours, "--colours", "MODE", "mode", "[--colours MODE]",
+     "how the colours are shown (F8 in the game goes through them):\n"
+     "  standard      the game's own colours (the default)\n"
+     "  patterns      each block colour with a fine pattern of its own\n"
+     "  deuteranopia, protanopia, tritanopia\n"
+     "                colours kept apart for that kind of colour vision",
+     "How the colours are shown (F8 in the game goes through them):\n"
+     ".B standard\n"
+     "(the default) shows the game's own colours;\n"
+     ".B patterns\n"
+     "draws each of the five block colours with a fine pattern of its own in shades of itself\n"
+     "(red stripes, light blue dots, green checks, light magenta cross-hatch, yellow plain);\n"
+     ".BR deuteranopia ,\n"
+     ".B protanopia\n"
+     "and\n"
+     ".B tritanopia\n"
+     "swap the five block colours for ones that stay apart for that kind of colour vision.\n"
+     "Only the picture shown changes: the game, its files and the page screenshot stay as they are."},
     {OptionName::volume, "--volume", "N", "n", "[--volume N]", "sound volume, 0 (silent) to 100 (full)",
      "The sound volume, 0 (silent) to 100 (full)."},
     {OptionName::mute, "--mute", nullptr, nullptr, "[--mute]", "no sound for this run", "No sound for this run."},
@@ -94,7 +112,9 @@ std::string helpText() {
            "the window's size) is remembered in $XDG_CONFIG_HOME/tiltblox/settings, normally\n"
            "~/.config/tiltblox/settings, a commented text file that can also be edited by hand:\n"
            "volume = 0..100, fullscreen = on|off, window size = WIDTHxHEIGHT|auto,\n"
-           "scale = sharp|integer|square.\n";
+           "scale = sharp|integer|square, colours = MODE. Your own keys for play go there too:\n"
+           "key left = a, key right = d, key drop = w, and key pause, key sound, key board, key quit;\n"
+           "several keys a line, -NAME takes a key out of play (key left = a -left).\n";
 }
 
 std::string manualOptions() {

@@ -6,7 +6,7 @@
 
 namespace tiltblox::desktop {
 
-enum class OptionName { fullScreen, window, scale, volume, mute, dataDir, help, version };
+enum class OptionName { fullScreen, window, scale, colours, volume, mute, dataDir, help, version };
 
 struct Option {
     OptionName name;

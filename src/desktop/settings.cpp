@@ -20,7 +20,7 @@ namespace {
 constexpr size_t settingsFileLimit = 64 * 1024;
 constexpr int complaintsShown = 10;
 
-enum class Key { volume, fullScreen, windowSize, scale };
+enum class Key { volume, fullScreen, windowSize, scale, colours };
 
 struct KeyInfo {
     Key key;
@@ -37,11 +37,21 @@ constexpr KeyInfo keys[] = {
      "# scale: sharp (4:3, smooth edges kept crisp), integer (whole pixels, black borders)\n"
      "# or square (square pixels, 640 by 350 unstretched)",
      nullptr},
+    {Key::colours, "colours",
+     "# colours: standard, patterns (each block colour with a fine pattern of its own), or\n"
+     "# colours kept apart for deuteranopia, protanopia or tritanopia; F8 in the game",
+     nullptr},
 };
+
+// Lines `key ACTION = KEYS` give the player's own keys for play.
+constexpr const char* keyLinePrefix = "key ";
 
 const char* fileHeader =
     "# TILTBLOX settings. The game writes this file when you change something in it; you may\n"
-    "# edit it too. One setting a line, NAME = VALUE; lines starting with # are comments.\n";
+    "# edit it too. One setting a line, NAME = VALUE; lines starting with # are comments.\n"
+    "# Your own keys for play: key left = a, key right = d, key drop = w, and likewise\n"
+    "# key pause, key sound, key board, key quit; several keys a line, -NAME takes a key\n"
+    "# out of play (key left = a -left). At the prompts every key is itself.\n";
 
 std::string trimmed(const std::string& text) {
     size_t first = 0;
@@ -158,6 +168,8 @@ std::string valueText(Key key, const Settings& settings) {
         return std::to_string(settings.windowWidth) + "x" + std::to_string(settings.windowHeight);
     case Key::scale:
         return scaleModeName(settings.scale);
+    case Key::colours:
+        return colourModeName(settings.colours);
     }
     return "";
 }
@@ -202,6 +214,9 @@ void takeValue(Key key, const Settings& from, Settings& to) {
         break;
     case Key::scale:
         to.scale = from.scale;
+        break;
+    case Key::colours:
+        to.colours = from.colours;
         break;
     }
 }
@@ -313,6 +328,17 @@ Settings parseSettings(const std::string& text, std::vector<std::string>& compla
             complaints.push_back(where + "not NAME = VALUE: " + printable(trimmed(lines[i])));
             continue;
         }
+        if (name.compare(0, std::strlen(keyLinePrefix), keyLinePrefix) == 0) {
+            PlayAction action;
+            std::string complaint;
+            const std::string actionWord = trimmed(name.substr(std::strlen(keyLinePrefix)));
+            if (!playActionFromName(actionWord, action))
+                complaints.push_back(where + "unknown action \"" + actionWord +
+                                     "\" (left, right, drop, pause, sound, board, quit)");
+            else if (!bindPlayKeys(settings.keys, action, value, complaint))
+                complaints.push_back(where + complaint);
+            continue;
+        }
         if (!info) {
             complaints.push_back(where + "unknown setting \"" + printable(name) + "\"");
             continue;
@@ -330,6 +356,9 @@ Settings parseSettings(const std::string& text, std::vector<std::string>& compla
             break;
         case Key::scale:
             good = scaleModeFromName(value, settings.scale);
+            break;
+        case Key::colours:
+            good = colourModeFromName(value, settings.colours);
             break;
         }
         if (!good) complaints.push_back(where + "bad value for " + info->name + ": \"" + printable(value) + "\"");
@@ -392,6 +421,7 @@ void loadSettings(const SettingsOverride& commandLine) {
     if (commandLine.volume) store.active.volume = *commandLine.volume;
     if (commandLine.fullScreen) store.active.fullScreen = *commandLine.fullScreen;
     if (commandLine.scale) store.active.scale = *commandLine.scale;
+    if (commandLine.colours) store.active.colours = *commandLine.colours;
     volumeNow = store.active.volume;
 }
 
@@ -424,6 +454,12 @@ void changeScaleMode(ScaleMode mode) {
     Settings changed;
     changed.scale = mode;
     playerChanged(Key::scale, changed);
+}
+
+void changeColourMode(ColourMode mode) {
+    Settings changed;
+    changed.colours = mode;
+    playerChanged(Key::colours, changed);
 }
 
 void writeChangedSettings() { writePending(); }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/shared/colourmodes.h"
+#include "platform/shared/playkeys.h"
 #include "platform/shared/scaling.h"
 #include "platform/window.h"
 
@@ -19,6 +21,8 @@ struct Settings {
     int windowWidth = 0;         // 0 x 0: the first size is chosen from the desktop
     int windowHeight = 0;
     ScaleMode scale = ScaleMode::sharp;
+    ColourMode colours = ColourMode::standard;
+    PlayKeys keys;               // the `key ACTION = KEYS` lines; the game never rewrites them
 };
 
 constexpr int minWindowWidth = window::minWidth;
@@ -30,6 +34,7 @@ struct SettingsOverride {
     std::optional<int> volume;
     std::optional<bool> fullScreen;
     std::optional<ScaleMode> scale;
+    std::optional<ColourMode> colours;
 };
 
 // ---------------------------------------------------------------- the file's text
@@ -77,6 +82,7 @@ void changeVolume(int volume);
 void changeFullScreen(bool fullScreen);
 void changeWindowSize(int width, int height);
 void changeScaleMode(ScaleMode mode);
+void changeColourMode(ColourMode mode);
 void writeChangedSettings();  // the pending window size, if any (at exit)
 
 }  // namespace tiltblox::desktop

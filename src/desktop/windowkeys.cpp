@@ -1,9 +1,10 @@
 // windowkeys.cpp - the keys of the window itself, which the game never sees: F1 the help
-// card, F9 and F10 the volume, F11 or Alt+Enter full screen, F12 screenshots; and what the
+// card, F8 the colour mode, F9 and F10 the volume, F11 or Alt+Enter full screen, F12 screenshots; and what the
 // window tells the shell the player changed in it.
 #include "desktop/windowkeys.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <iterator>
 
@@ -20,6 +21,9 @@ constexpr WindowKeyLine windowKeys[] = {
     {"F1", "THIS CARD", ".B F1",
      "Show a card of the keys over the picture; the game stands still, its clock and its\n"
      "sound too, until any key closes the card."},
+    {"F8", "COLOURS: THE NEXT MODE", ".B F8",
+     "Show the colours in the next mode: standard, patterns, deuteranopia, protanopia,\n"
+     "tritanopia, then standard again; the mode is named for a moment and remembered."},
     {"F9, F10", "VOLUME DOWN, UP", ".BR F9 \", \" F10", "Turn the volume down or up; the level shows for a moment."},
     {"F11, ALT+ENTER", "FULL SCREEN OR WINDOW", ".BR Alt+Enter \", \" F11",
      "Switch between a window and the full screen."},
@@ -61,7 +65,7 @@ constexpr PhysicalKey functionKey(int n) {
 
 window::Plan planOf(const Settings& settings) {
     return window::Plan{settings.windowWidth, settings.windowHeight, settings.fullScreen, settings.scale,
-                        settings.volume};
+                        settings.volume, settings.colours, settings.keys};
 }
 
 // The help card stands the game still (its clock, its sound and its keys) until any key or
@@ -72,6 +76,15 @@ void showHelpCard() {
     window::waitForAnyPress();
     overlayShowCard(false);
     window::standStill(false);
+}
+
+void nextColours() {
+    const ColourMode next = nextColourMode(activeSettings().colours);
+    changeColourMode(next);
+    window::follow(planOf(activeSettings()));
+    std::string name = colourModeName(next);
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    overlayShowNotice("COLOURS: " + name, window::machineClock());
 }
 
 void stepVolume(int step) {
@@ -88,8 +101,7 @@ const WindowKeyLine* windowKeysEnd() { return std::end(windowKeys); }
 
 std::vector<CardLine> helpCardLines() {
     std::vector<CardLine> lines;
-    lines.push_back({"               TILTBLOX  KEYS", CardStyle::title});
-    lines.push_back({"", CardStyle::plain});
+    lines.push_back({"               TILTBLOX  KEYS", CardStyle::title});  // 23 lines fill the picture
     for (const char* line : gameKeyLines) lines.push_back({line, CardStyle::plain});
     lines.push_back({"", CardStyle::plain});
     for (const WindowKeyLine& key : windowKeys) {
@@ -128,6 +140,8 @@ bool shellKey(PhysicalKey key, unsigned mods) {
         toggleFullScreen();
     } else if (key == PhysicalKey::f1) {
         showHelpCard();
+    } else if (key == functionKey(8)) {
+        nextColours();
     } else if (key == functionKey(9) || key == functionKey(10)) {
         stepVolume(key == functionKey(9) ? -volumeStep : volumeStep);
     } else if (key == PhysicalKey::f12) {

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/shared/colourmodes.h"
 #include "platform/shared/pckeys.h"
+#include "platform/shared/playkeys.h"
 #include "platform/shared/scaling.h"
 
 namespace tiltblox::window {
@@ -22,12 +24,14 @@ struct Plan {
     bool fullScreen = false;
     ScaleMode scale = ScaleMode::sharp;
     int volume = 100;  // 0 silent .. 100 full
+    ColourMode colours = ColourMode::standard;  // what the picture shows for each colour index
+    PlayKeys keys;     // the player's own keys while the game plays
 };
 
 // ---------------------------------------------------------------- the back end's side
 
 // The plan from now on: the window's size and full screen count for the next window that
-// opens, the scaling and the volume at once.
+// opens, the scaling, the colours, the volume and the keys at once.
 void follow(const Plan& plan);
 void toggleFullScreen();           // the open window, between full screen and a window
 // While the game stands still (the help card is up) its clock, its sound and its keys stop;

@@ -16,6 +16,7 @@
 #include "platform/sdl/keymap.h"
 #include "platform/sdl/sdlinternal.h"
 #include "platform/shared/pitclock.h"
+#include "platform/shared/playkeys.h"
 #include "platform/window.h"
 
 namespace tiltblox::sdl {
@@ -259,6 +260,7 @@ using namespace tiltblox::sdl;
 
 void follow(const Plan& plan) {
     videoFollowPlan(plan);
+    setActivePlayKeys(plan.keys);
     soundSetVolume(plan.volume);
 }
 

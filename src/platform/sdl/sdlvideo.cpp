@@ -39,7 +39,7 @@ struct Video {
     int openedWidth = 0;             // the window's size when it was made
     int openedHeight = 0;
     bool resized = false;            // its size has changed since
-    uint32_t palette[16] = {};
+    ColourMode colourMode = ColourMode::standard;  // what the scaling was planned for
     std::vector<uint8_t> indexes;    // the picture the window shows, as colour indexes
     std::vector<uint8_t> composed;   // the picture with what is shown over it
     bool bare = false;               // this frame without what is shown over the picture
@@ -135,7 +135,6 @@ bool createWindow() {
     // The window's pixels are the processor's own, never a texture of a graphics library.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_StopTextInput();  // keys are read as key presses; no input method in between
-    argbPalette(egaPalette, video.palette);
     video.indexes.assign(pagePixelCount, 0);
     video.indexesFilled = false;
     readRefreshRate();
@@ -210,9 +209,10 @@ void drawFrame(const uint8_t* page) {
     }
     const PictureArea area = scaledArea(video.plan.scale, surface->w, surface->h);
     if (area.x != video.area.x || area.y != video.area.y || area.width != video.area.width ||
-        area.height != video.area.height || video.scaling.width == 0) {
+        area.height != video.area.height || video.scaling.width == 0 || video.plan.colours != video.colourMode) {
         video.area = area;
-        planScaling(video.scaling, area.width, area.height, video.palette);
+        video.colourMode = video.plan.colours;
+        planScaling(video.scaling, area.width, area.height, shownColours(video.colourMode, egaPalette));
         video.surfaceFilled = false;
     }
     int first = 0;
@@ -256,7 +256,7 @@ void presentFrame() {
 }  // namespace
 
 void videoFollowPlan(const window::Plan& plan) {
-    if (plan.scale != video.plan.scale) video.repaint = true;
+    if (plan.scale != video.plan.scale || plan.colours != video.plan.colours) video.repaint = true;
     video.plan = plan;
 }
 

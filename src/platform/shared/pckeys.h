@@ -61,10 +61,12 @@ struct Typematic {
     bool active = false;
     PhysicalKey key = PhysicalKey::unknown;  // what holds it (see typematicHold)
     KeyPress press{0, 0};
+    bool remapped = false;  // the press is that of the action the player gave the key
     uint64_t nextRepeat = 0;
 };
 
 // A key went down at `now`: its codes go into the keyboard buffer and it starts to repeat.
+// While the game plays, the codes are those the player's own keys give (playkeys.h).
 // False when the key puts nothing into the buffer (then nothing repeats either).
 bool typematicPress(Typematic& held, PhysicalKey key, int letter, unsigned mods, uint64_t now);
 // Any other input that acts as a key held down (a controller's direction): `holder` is a

@@ -40,21 +40,36 @@ uint32_t blendPixels(uint32_t a, uint32_t b, uint32_t share) {
 }
 
 // Page row `pageRow` scaled across, kept in the scratch row of its parity: a row of the result
-// needs at most two neighbouring page rows.
-const uint32_t* scaledAcross(const uint8_t* page, PageScaling& scaling, int pageRow) {
+// needs at most two neighbouring page rows. With a pattern the row depends on the row of the
+// result too (`phase`, its number modulo 4).
+const uint32_t* scaledAcross(const uint8_t* page, PageScaling& scaling, int pageRow, int phase) {
     const int slot = pageRow & 1;
+    const int key = scaling.patterned ? pageRow * 4 + phase : pageRow;
     std::vector<uint32_t>& out = scaling.scratch[slot];
-    if (scaling.scratchRow[slot] == pageRow) return out.data();
+    if (scaling.scratchRow[slot] == key) return out.data();
     const uint8_t* in = page + static_cast<size_t>(pageRow) * screenWidth;
     const ScaledColumn* column = scaling.columns.data();
     const uint32_t* blends = scaling.blends.data();
     uint32_t* to = out.data();
     const int width = scaling.width;
-    for (int x = 0; x < width; ++x) {
-        const ScaledColumn& c = column[x];
-        to[x] = blends[c.blend + ((in[c.left] & 15u) << 4 | (in[c.right] & 15u))];
+    if (scaling.patterned) {
+        const uint16_t* pattern = scaling.pattern[phase];
+        for (int x = 0; x < width; ++x) {
+            const ScaledColumn& c = column[x];
+            const unsigned mask = pattern[x & 3];
+            const unsigned left = in[c.left] & 15u;
+            const unsigned right = in[c.right] & 15u;
+            const unsigned leftShown = left | ((mask >> left) & 1u) << 4;
+            const unsigned rightShown = right | ((mask >> right) & 1u) << 4;
+            to[x] = blends[c.blend + (leftShown << 5 | rightShown)];
+        }
+    } else {
+        for (int x = 0; x < width; ++x) {
+            const ScaledColumn& c = column[x];
+            to[x] = blends[c.blend + ((in[c.left] & 15u) << 4 | (in[c.right] & 15u))];
+        }
     }
-    scaling.scratchRow[slot] = pageRow;
+    scaling.scratchRow[slot] = key;
     return to;
 }
 
@@ -113,12 +128,29 @@ void argbPalette(const uint32_t rgb[16], uint32_t argb[16]) {
 }
 
 void planScaling(PageScaling& scaling, int width, int height, const uint32_t palette[16]) {
+    ShownColours colours{};
+    for (int i = 0; i < 16; ++i) colours.colour[i] = colours.shade[i] = palette[i];
+    colours.patterned = false;
+    planScaling(scaling, width, height, colours);
+}
+
+void planScaling(PageScaling& scaling, int width, int height, const ShownColours& colours) {
     width = std::max(1, width);
     height = std::max(1, height);
     const int across = std::max(1, (width + screenWidth - 1) / screenWidth);
     const int down = std::max(1, (height + screenHeight - 1) / screenHeight);
     scaling.width = width;
     scaling.height = height;
+
+    scaling.patterned = colours.patterned;
+    std::memcpy(scaling.pattern, colours.pattern, sizeof scaling.pattern);
+    // The colours a blend table is made of: with a pattern each index's second shade too.
+    uint32_t palette[32];
+    for (int i = 0; i < 16; ++i) {
+        palette[i] = colours.colour[i];
+        palette[i + 16] = colours.shade[i];
+    }
+    const int count = colours.patterned ? 32 : 16;
 
     // One blend table for each share that some column uses; the plain palette first.
     int tableOf[256];
@@ -127,8 +159,8 @@ void planScaling(PageScaling& scaling, int width, int height, const uint32_t pal
     auto tableFor = [&](uint32_t share) {
         if (tableOf[share] < 0) {
             tableOf[share] = static_cast<int>(scaling.blends.size());
-            for (int left = 0; left < 16; ++left)
-                for (int right = 0; right < 16; ++right)
+            for (int left = 0; left < count; ++left)
+                for (int right = 0; right < count; ++right)
                     scaling.blends.push_back(blendPixels(palette[left], palette[right], share));
         }
         return static_cast<uint32_t>(tableOf[share]);
@@ -175,12 +207,13 @@ void scaleRows(const uint8_t* page, PageScaling& scaling, int firstRow, int last
     const size_t width = static_cast<size_t>(scaling.width);
     for (int y = firstRow; y <= lastRow; ++y, out += pitch) {
         const ScaledRow& row = scaling.rows[y];
-        const uint32_t* top = scaledAcross(page, scaling, row.top);
+        const int phase = y & 3;
+        const uint32_t* top = scaledAcross(page, scaling, row.top, phase);
         if (row.share == 0) {
             std::memcpy(out, top, width * sizeof(uint32_t));
             continue;
         }
-        const uint32_t* bottom = scaledAcross(page, scaling, row.bottom);
+        const uint32_t* bottom = scaledAcross(page, scaling, row.bottom, phase);
         for (size_t x = 0; x < width; ++x) out[x] = blendPixels(top[x], bottom[x], row.share);
     }
 }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/shared/colourmodes.h"
+
 namespace tiltblox {
 
 // Where the 640 x 350 picture lies in an output of outputWidth x outputHeight pixels: a 4:3
@@ -54,15 +56,19 @@ struct PageScaling {
     std::vector<ScaledColumn> columns;  // one for each column of the result
     std::vector<ScaledRow> rows;        // one for each row of the result
     // For each share used across, 256 colours: the blend of page colours left and right at
-    // [left * 16 + right]. The first table is the plain palette (share 0).
+    // [left * 16 + right]. The first table is the plain palette (share 0). With a pattern,
+    // 1024 colours: a colour index with 16 added stands for its second shade.
     std::vector<uint32_t> blends;
+    bool patterned = false;
+    uint16_t pattern[4][4] = {};       // as in ShownColours
     std::vector<uint32_t> scratch[2];  // page rows scaled across, while a frame is drawn
     int scratchRow[2] = {-1, -1};
 };
 
 // The columns, rows and blend tables for a picture of width x height (1 or more each) in
-// that palette.
+// that palette, or in the colours of a colour mode.
 void planScaling(PageScaling& scaling, int width, int height, const uint32_t palette[16]);
+void planScaling(PageScaling& scaling, int width, int height, const ShownColours& colours);
 
 // The rows of the scaled picture that show page rows firstPageRow..lastPageRow: false when
 // none does.

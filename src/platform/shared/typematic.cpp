@@ -1,6 +1,7 @@
 // typematic.cpp - a key held down repeats into the keyboard buffer like the PC keyboard's.
 #include "platform/platform_internal.h"
 #include "platform/shared/pckeys.h"
+#include "platform/shared/playkeys.h"
 
 namespace tiltblox {
 
@@ -16,11 +17,17 @@ bool upOrDown(const KeyPress& press) { return press.character == 0 && (press.sca
 
 bool typematicPress(Typematic& held, PhysicalKey key, int letter, unsigned mods, uint64_t now) {
     KeyPress press{0, 0};
-    if (!translatePcKey(key, letter, mods, press)) {
+    // While the game plays a key may do what the player gave it; elsewhere it is itself.
+    bool remapped = false;
+    const bool gives = keysWanted().want == KeyWant::play
+                           ? playKeyPress(activePlayKeys(), key, letter, mods, press, remapped)
+                           : translatePcKey(key, letter, mods, press);
+    if (!gives) {
         held.active = false;
         return false;
     }
     typematicHold(held, key, press, now);
+    held.remapped = remapped;
     return true;
 }
 
@@ -32,6 +39,7 @@ void typematicHold(Typematic& held, PhysicalKey holder, KeyPress press, uint64_t
     held.active = true;
     held.key = holder;
     held.press = press;
+    held.remapped = false;
     held.nextRepeat = now + typematicDelay;
 }
 
@@ -42,6 +50,8 @@ void typematicRelease(Typematic& held, PhysicalKey key) {
 void typematicStop(Typematic& held) { held.active = false; }
 
 void typematicRepeat(Typematic& held, uint64_t now) {
+    // A key that played as another stops repeating once the game asks for something else.
+    if (held.active && held.remapped && keysWanted().want != KeyWant::play) held.active = false;
     if (!held.active || now < held.nextRepeat) return;
     for (int i = 0; i < keyBufferSize + 1 && now >= held.nextRepeat; ++i) {
         keyboardPush(held.press.character, held.press.scan);

@@ -1,0 +1,165 @@
+// playkeys.cpp - the player's own keys for play.
+#include "platform/shared/playkeys.h"
+
+#include <cctype>
+#include <vector>
+
+#include "platform/platform_internal.h"
+
+namespace tiltblox {
+
+namespace {
+
+constexpr const char* actionNames[playActionCount] = {"left", "right", "drop", "pause", "sound", "board", "quit"};
+
+// The key that does each action when nobody has said otherwise; its codes are what another
+// key given the action puts into the keyboard buffer.
+constexpr PhysicalKey actionKeys[playActionCount] = {PhysicalKey::left,     PhysicalKey::right,  PhysicalKey::space,
+                                                     letterKey('p'),        letterKey('s'),      letterKey('c'),
+                                                     letterKey('q')};
+
+struct NamedKey {
+    const char* name;
+    PhysicalKey key;
+};
+
+constexpr NamedKey namedKeys[] = {
+    {"left", PhysicalKey::left},
+    {"right", PhysicalKey::right},
+    {"up", PhysicalKey::up},
+    {"down", PhysicalKey::down},
+    {"space", PhysicalKey::space},
+    {"enter", PhysicalKey::enter},
+    {"tab", PhysicalKey::tab},
+    {"backspace", PhysicalKey::backspace},
+    {"insert", PhysicalKey::insert},
+    {"delete", PhysicalKey::deleteKey},
+    {"home", PhysicalKey::home},
+    {"end", PhysicalKey::end},
+    {"pageup", PhysicalKey::pageUp},
+    {"pagedown", PhysicalKey::pageDown},
+    {"kpperiod", PhysicalKey::keypadPeriod},
+    {"kpplus", PhysicalKey::keypadPlus},
+    {"kpminus", PhysicalKey::keypadMinus},
+    {"kpmultiply", PhysicalKey::keypadMultiply},
+    {"kpdivide", PhysicalKey::keypadDivide},
+    {"kpenter", PhysicalKey::keypadEnter},
+    {"minus", PhysicalKey::minus},
+    {"equals", PhysicalKey::equals},
+    {"leftbracket", PhysicalKey::leftBracket},
+    {"rightbracket", PhysicalKey::rightBracket},
+    {"backslash", PhysicalKey::backslash},
+    {"semicolon", PhysicalKey::semicolon},
+    {"apostrophe", PhysicalKey::apostrophe},
+    {"grave", PhysicalKey::grave},
+    {"comma", PhysicalKey::comma},
+    {"period", PhysicalKey::period},
+    {"slash", PhysicalKey::slash},
+};
+
+PhysicalKey offset(PhysicalKey first, int by) { return static_cast<PhysicalKey>(static_cast<int>(first) + by); }
+
+std::string lowered(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::vector<std::string> namesIn(const std::string& text) {
+    std::vector<std::string> names;
+    std::string name;
+    for (char c : text) {
+        if (c == ' ' || c == '\t' || c == ',') {
+            if (!name.empty()) names.push_back(name);
+            name.clear();
+        } else {
+            name += c;
+        }
+    }
+    if (!name.empty()) names.push_back(name);
+    return names;
+}
+
+PlayKeys active;
+
+}  // namespace
+
+PlayKeys::PlayKeys() {
+    for (int8_t& a : action) a = itself;
+}
+
+const char* playActionName(PlayAction action) {
+    const int at = static_cast<int>(action);
+    return at >= 0 && at < playActionCount ? actionNames[at] : "";
+}
+
+bool playActionFromName(const std::string& name, PlayAction& action) {
+    const std::string word = lowered(name);
+    for (int i = 0; i < playActionCount; ++i) {
+        if (word == actionNames[i]) {
+            action = static_cast<PlayAction>(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+PhysicalKey playKeyNamed(const std::string& name) {
+    const std::string word = lowered(name);
+    if (word.size() == 1 && word[0] >= 'a' && word[0] <= 'z') return letterKey(word[0]);
+    if (word.size() == 1 && word[0] >= '1' && word[0] <= '9') return offset(PhysicalKey::digit1, word[0] - '1');
+    if (word == "0") return PhysicalKey::digit0;
+    if (word.size() == 3 && word.compare(0, 2, "kp") == 0 && word[2] >= '1' && word[2] <= '9')
+        return offset(PhysicalKey::keypad1, word[2] - '1');
+    if (word == "kp0") return PhysicalKey::keypad0;
+    for (const NamedKey& named : namedKeys)
+        if (word == named.name) return named.key;
+    return PhysicalKey::unknown;
+}
+
+bool bindPlayKeys(PlayKeys& keys, PlayAction action, const std::string& names, std::string& complaint) {
+    PlayKeys result = keys;
+    const std::vector<std::string> list = namesIn(names);
+    if (list.empty()) {
+        complaint = "no key named for " + std::string(playActionName(action));
+        return false;
+    }
+    for (const std::string& entry : list) {
+        const bool remove = entry.size() > 1 && entry[0] == '-';
+        const std::string name = remove ? entry.substr(1) : entry;
+        const PhysicalKey key = playKeyNamed(name);
+        if (key == PhysicalKey::unknown) {
+            complaint = "unknown key \"" + name + "\"";
+            return false;
+        }
+        const int8_t wanted = remove ? PlayKeys::removed : static_cast<int8_t>(action);
+        int8_t& now = result.action[static_cast<int>(key) & 0xFF];
+        if (now != PlayKeys::itself && now != wanted) {
+            complaint = "the key \"" + lowered(name) + "\" already " +
+                        (now == PlayKeys::removed ? std::string("is taken out of play")
+                                                  : "does " + std::string(playActionName(static_cast<PlayAction>(now))));
+            return false;
+        }
+        now = wanted;
+    }
+    keys = result;
+    return true;
+}
+
+bool playKeyPress(const PlayKeys& keys, PhysicalKey key, int letter, unsigned mods, KeyPress& press, bool& remapped) {
+    remapped = false;
+    if (!(mods & (keyMod::ctrl | keyMod::alt | keyMod::gui))) {
+        const PhysicalKey place = letter >= 'a' && letter <= 'z' ? letterKey(static_cast<char>(letter)) : key;
+        const int8_t action = keys.action[static_cast<int>(place) & 0xFF];
+        if (action == PlayKeys::removed) return false;
+        if (action >= 0) {
+            remapped = true;
+            return translatePcKey(actionKeys[action], 0, 0, press);
+        }
+    }
+    return translatePcKey(key, letter, mods, press);
+}
+
+void setActivePlayKeys(const PlayKeys& keys) { active = keys; }
+const PlayKeys& activePlayKeys() { return active; }
+
+}  // namespace tiltblox
