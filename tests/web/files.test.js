@@ -104,36 +104,119 @@ test('a game saved at the level end survives a reload and is offered on the titl
   await context.close();
 });
 
-test('where the browser refuses its storage the game plays on and a save says SAVE FAILED', async () => {
+// Ways the browser's storage fails, each set up before the page loads: the page plays on, and
+// a save says SAVE FAILED (never a game that waits for good).
+const storageFaults = [
+  { what: 'the storage refused', setup: () => {
+    IDBFactory.prototype.open = () => { throw new DOMException('The storage is refused.', 'SecurityError'); };
+  } },
+  { what: 'no IndexedDB at all', setup: () => { delete window.indexedDB; Object.defineProperty(window, 'indexedDB', { value: undefined }); } },
+  { what: 'a write that aborts (a quota)', setup: () => {
+    const put = IDBObjectStore.prototype.put;
+    IDBObjectStore.prototype.put = function (...args) {
+      const request = put.apply(this, args);
+      this.transaction.abort();
+      return request;
+    };
+  } },
+  { what: 'a quota the writes exceed', quota: 1 },
+  { what: 'a write that fails', setup: () => {
+    IDBObjectStore.prototype.put = function () { throw new DOMException('The disk is full.', 'QuotaExceededError'); };
+  } },
+  { what: 'a database closed under the page', setup: () => {
+    const open = IDBFactory.prototype.open;
+    IDBFactory.prototype.open = function (...args) {
+      const request = open.apply(this, args);
+      request.addEventListener('success', () => setTimeout(() => request.result.close(), 0));
+      return request;
+    };
+  } },
+];
+
+test('whatever way the storage fails, the game plays on and a save says SAVE FAILED', async () => {
   const prompt = h.readPng(path.join(h.runSim('wait l\nwait space\n', ['--shot', 'end:p.png'],
     { 'TILTBLOX.SAV': earlier }), 'p.png'));
+  const outcomes = await Promise.allSettled(storageFaults.map(async (fault) => {
+    const { page, errors, context } = await h.openPage(env.browser);
+    try {
+      if (fault.setup) await page.evaluateOnNewDocument(fault.setup);
+      if (fault.quota !== undefined) {
+        const session = await page.createCDPSession();
+        await session.send('Storage.overrideQuotaForOrigin', { origin: new URL(env.url).origin, quotaSize: fault.quota });
+      }
+      await page.goto(env.url + '?pixels&clock=64');
+      // The earlier game in the page's files (which may last only as long as the page); another
+      // game (after a quit) offers it.
+      await h.seedSavedGame(page, earlier, { reload: false });
+      await page.keyboard.press('Space');
+      await h.waitForWant(page, 'play');
+      await page.keyboard.press('KeyQ');
+      await h.waitForWant(page, 'oneOf', 'YN');
+      await page.keyboard.press('KeyY');
+      await h.waitForWant(page, 'anyKey');
+      await page.keyboard.press('Space');
+      await h.waitForWant(page, 'oneOf', 'YN');
+      await page.keyboard.press('KeyY');
+      await h.playToNextLevelPrompt(page, prompt);
+      // "SAVE FAILED" at text row 8, column 2 in yellow: its last four letters lie where the
+      // seven of "SAVED!!" do not reach.
+      await h.watchForColour(page, [64, 98, 32, 14], [0xff, 0xff, 0x55]);
+      const before = await h.readsSoFar(page);
+      await page.keyboard.press('KeyS');
+      await h.waitForWant(page, 'anyKey', undefined, 20000, before + 1);  // the prompt again
+      assert.ok(await h.sawColour(page), `${fault.what}: no SAVE FAILED`);
+      assert.deepStrictEqual(errors, [], fault.what);
+    } catch (error) {
+      error.message = `${fault.what}: ${error.message}`;
+      throw error;
+    } finally {
+      await context.close();
+    }
+  }));
+  const failed = outcomes.filter((outcome) => outcome.status === 'rejected').map((outcome) => outcome.reason.message);
+  assert.deepStrictEqual(failed, []);
+});
+
+test('a damaged record in the storage is passed over, and the files written next are kept', async () => {
+  const keys = 'wait l\n+20 q\nwait y\nwait a\nwait b\nwait c\nwait enter\n';
+  const board = fs.readFileSync(path.join(h.runSim(keys, [], { 'TILTBLOX.SAV': earlier }), 'TILTBLOX.SCR'), 'latin1');
   const { page, errors, context } = await h.openPage(env.browser);
-  await page.evaluateOnNewDocument(() => {
-    IDBFactory.prototype.open = () => { throw new DOMException('The storage is refused.', 'SecurityError'); };
-  });
-  await page.goto(env.url + '?pixels&clock=64');
-  // The earlier game in the page's files, which now last only as long as the page; another
-  // game (after a quit) offers it.
-  await h.seedSavedGame(page, earlier, { reload: false });
-  await page.keyboard.press('Space');
+  await page.goto(env.url + 'nothing-here');  // the site's storage, without the game running
+  await page.evaluate((saved) => new Promise((resolve, reject) => {
+    const request = indexedDB.open('/tiltblox', 21);
+    request.onupgradeneeded = () => request.result.createObjectStore('FILE_DATA').createIndex('timestamp', 'timestamp');
+    request.onsuccess = () => {
+      const db = request.result;
+      const transaction = db.transaction(['FILE_DATA'], 'readwrite');
+      const files = transaction.objectStore('FILE_DATA');
+      // A saved game whose time is a number, and a board that holds no bytes at all.
+      files.put({ timestamp: 5, mode: 33206, contents: Uint8Array.from(saved, (c) => c.charCodeAt(0)) }, '/tiltblox/TILTBLOX.SAV');
+      files.put({ timestamp: new Date(), mode: 33206, contents: 'not bytes' }, '/tiltblox/TILTBLOX.SCR');
+      transaction.oncomplete = () => { db.close(); resolve(); };
+      transaction.onabort = () => reject(transaction.error);
+    };
+    request.onerror = () => reject(request.error);
+  }), earlier);
+  await page.goto(env.url);
+  await h.waitForWant(page, 'oneOf', 'LDE');
+  await page.keyboard.press('KeyL');
   await h.waitForWant(page, 'play');
   await page.keyboard.press('KeyQ');
   await h.waitForWant(page, 'oneOf', 'YN');
   await page.keyboard.press('KeyY');
+  await h.waitForWant(page, 'typing');
+  for (const key of ['KeyA', 'KeyB', 'KeyC', 'Enter']) await page.keyboard.press(key);
   await h.waitForWant(page, 'anyKey');
-  await page.keyboard.press('Space');
-  await h.waitForWant(page, 'oneOf', 'YN');
-  await page.keyboard.press('KeyY');
-  await h.playToNextLevelPrompt(page, prompt);
-  await page.keyboard.press('KeyS');
-  // "SAVE FAILED" at text row 8, column 2 in yellow: its last four letters lie where the
-  // seven of "SAVED!!" do not reach.
-  const failed = await page.waitForFunction(() => {
-    const data = document.getElementById('screen').getContext('2d').getImageData(64, 98, 32, 14).data;
-    for (let i = 0; i < data.length; i += 4) if (data[i] === 0xff && data[i + 1] === 0xff && data[i + 2] === 0x55) return true;
-    return false;
-  }, { timeout: 5000, polling: 5 }).then(() => true, () => false);
-  assert.ok(failed, 'no SAVE FAILED');
-  assert.deepStrictEqual(errors, []);
+  assert.strictEqual((await h.storedFiles(page))['TILTBLOX.SCR'], board, 'the board was not kept');
+  assert.deepStrictEqual(errors.filter((e) => !/404/.test(e)), []);
+  await context.close();
+});
+
+test('opened as a file, the page says how to serve it instead of loading for ever', async () => {
+  const { page, context } = await h.openPage(env.browser);
+  await page.goto('file://' + path.join(h.site, 'index.html'));
+  const said = await page.waitForFunction(() => /scripts\/web --serve/.test(document.getElementById('loading').innerText),
+    { timeout: 5000 }).then(() => true, () => false);
+  assert.ok(said, `the page says "${await page.$eval('#loading', (e) => e.innerText)}"`);
   await context.close();
 });

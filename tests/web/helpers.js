@@ -28,8 +28,9 @@ function serve(folder = site) {
       const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
       const file = path.join(folder, name === '/' ? 'index.html' : name);
       if (!file.startsWith(folder) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
-        response.writeHead(404);
-        response.end();
+        // A page of its own all the same, so that a test can reach the site's storage there.
+        response.writeHead(404, { 'Content-Type': 'text/html' });
+        response.end('<!DOCTYPE html><title>not found</title>');
         return;
       }
       response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
@@ -264,6 +265,28 @@ async function seedSavedGame(page, content, { reload = true } = {}) {
 
 const messageLine = [0, 83, 640, 14];
 
+// From now on, every picture the page presents is looked at: once one shows a pixel of the
+// colour [r, g, b] within the rectangle [x, y, width, height] of the canvas (at its own 640 x
+// 350 pixels), sawColour() says true. Every picture that stands while the game waits is
+// presented, however loaded the machine.
+async function watchForColour(page, rect, rgb) {
+  await page.evaluate((rect, rgb) => {
+    const context = document.getElementById('screen').getContext('2d');
+    const put = context.putImageData.bind(context);
+    window.tbSawColour = false;
+    context.putImageData = (...args) => {
+      put(...args);
+      const data = context.getImageData(...rect).data;
+      for (let i = 0; i < data.length; i += 4)
+        if (data[i] === rgb[0] && data[i + 1] === rgb[1] && data[i + 2] === rgb[2]) window.tbSawColour = true;
+    };
+  }, rect, rgb);
+}
+
+async function sawColour(page) {
+  return page.evaluate(() => window.tbSawColour === true);
+}
+
 // From the saved-game offer of the earlier game: loads it, plays level 2 and the bonus round,
 // and waits at the next-level prompt (`prompt`: the headless game's picture of it). The page's
 // clock must run fast for this to take seconds.
@@ -278,4 +301,4 @@ async function playToNextLevelPrompt(page, prompt) {
 }
 
 module.exports = { serve, launch, useBrowser, openPage, readsSoFar, waitForWant, runSim, readPng, waitForPicture,
-  differingRect, earlierGame, storeFiles, storedFiles, seedSavedGame, playToNextLevelPrompt, site };
+  differingRect, earlierGame, watchForColour, sawColour, storeFiles, storedFiles, seedSavedGame, playToNextLevelPrompt, site };
