@@ -58,6 +58,8 @@ test('the queued tones sound at their frequencies', async () => {
   assert.ok(logged.length >= 12, 'the headless game queued too few notes');
 
   const { page, errors, context } = await h.openPage(env.browser);
+  const warnings = [];
+  page.on('console', (message) => { if (message.type() === 'warn' || message.type() === 'warning') warnings.push(message.text()); });
   await page.goto(env.url);
   await h.waitForWant(page, 'anyKey');
   await h.seedSavedGame(page, earlier);
@@ -66,6 +68,9 @@ test('the queued tones sound at their frequencies', async () => {
   // recorder listens to the page's audio from then on.
   await page.keyboard.press('KeyX');
   await page.waitForFunction(() => Module.tb.audioNode && Module.tb.audioNode.context.state === 'running', { timeout: 5000 });
+  // The page's audio is a worklet, and nothing warned of a deprecated node.
+  assert.ok(await page.evaluate(() => Module.tb.audioNode instanceof AudioWorkletNode), 'the audio is no AudioWorklet');
+  assert.deepStrictEqual(warnings.filter((text) => /ScriptProcessor|deprecated/i.test(text)), []);
   await page.evaluate(() => {
     const node = Module.tb.audioNode;
     const recorder = node.context.createScriptProcessor(4096, 1, 1);

@@ -71,3 +71,55 @@ test('a site without its pictures: the game says what it needs, and starts again
     fs.rmSync(copy, { recursive: true, force: true });
   }
 });
+
+test('a hidden page stands still: its clock goes on only while it is shown', async () => {
+  const { page, errors, context } = await h.openPage(env.browser);
+  // The test hides and shows the page as a switch of tabs does.
+  await page.evaluateOnNewDocument(() => {
+    window.tbHidden = false;
+    Object.defineProperty(Document.prototype, 'hidden', { get: () => window.tbHidden, configurable: true });
+    Object.defineProperty(Document.prototype, 'visibilityState', { get: () => (window.tbHidden ? 'hidden' : 'visible'), configurable: true });
+  });
+  await page.goto(env.url);
+  await h.waitForWant(page, 'anyKey');
+  await page.keyboard.press('Space');
+  await h.waitForWant(page, 'play');
+  const setHidden = (hidden) => page.evaluate((on) => {
+    window.tbHidden = on;
+    document.dispatchEvent(new Event('visibilitychange'));
+    return performance.now();
+  }, hidden);
+  const gameMs = () => page.evaluate(() => Module.tb.nowMs());
+  const before = await gameMs();
+  const hiddenAt = await setHidden(true);
+  const hidden = await gameMs();
+  await page.waitForFunction((from) => performance.now() > from + 800, {}, hiddenAt);
+  const stillHidden = await gameMs();
+  await setHidden(false);
+  const after = await gameMs();
+  assert.ok(stillHidden - hidden < 50, `the game's clock ran ${Math.round(stillHidden - hidden)} ms while the page was hidden`);
+  assert.ok(after - before < 400, `the game's clock ran ${Math.round(after - before)} ms over the hidden time`);
+  assert.deepStrictEqual(errors, []);
+  await context.close();
+});
+
+test('in a desktop window the full-screen button, at least 44 pixels, leaves the picture free', async () => {
+  for (const viewport of [{ width: 800, height: 600 }, { width: 1280, height: 720 }, { width: 600, height: 800 }]) {
+    const { page, errors, context } = await h.openPage(env.browser, { viewport });
+    await page.goto(env.url);
+    await h.waitForWant(page, 'anyKey');
+    const boxes = await page.evaluate(() => {
+      const rect = (id) => document.getElementById(id).getBoundingClientRect().toJSON();
+      return { full: rect('full'), picture: rect('screen') };
+    });
+    const { full, picture } = boxes;
+    const size = `${viewport.width} x ${viewport.height}`;
+    assert.ok(full.width >= 44 && full.height >= 44, `${size}: the button is ${full.width} x ${full.height}`);
+    const overlaps = full.left < picture.right && full.right > picture.left && full.top < picture.bottom && full.bottom > picture.top;
+    assert.ok(!overlaps, `${size}: the button covers the picture`);
+    // The picture is still as large as the window allows, less the button's band.
+    assert.ok(picture.width >= Math.min(viewport.width, (viewport.height - 112) * 4 / 3) - 2, `${size}: the picture is ${picture.width} wide`);
+    assert.deepStrictEqual(errors, []);
+    await context.close();
+  }
+});

@@ -21,7 +21,9 @@ async function buttons(page) {
       const r = b.getBoundingClientRect();
       return r.left < picture.right && r.right > picture.left && r.top < picture.bottom && r.bottom > picture.top;
     });
-    return { labels: shown.map((b) => b.dataset.key), covers };
+    const small = shown.filter((b) => b.getBoundingClientRect().width < 44 || b.getBoundingClientRect().height < 44)
+      .map((b) => b.dataset.key);
+    return { labels: shown.map((b) => b.dataset.key), covers, small };
   });
 }
 
@@ -43,6 +45,7 @@ async function expectButtons(page, want, keys, labels) {
   const shown = await buttons(page);
   assert.deepStrictEqual(shown.labels, labels);
   assert.strictEqual(shown.covers, false, `the ${want} buttons cover the picture`);
+  assert.deepStrictEqual(shown.small, [], `the ${want} buttons smaller than 44 pixels`);
 }
 
 test('a game played with the touch buttons, from the title to the score board and the end', async () => {
@@ -94,6 +97,28 @@ test('upright, the buttons sit below the picture', async () => {
     return [...document.querySelectorAll('.pad button')].every((b) => b.getBoundingClientRect().top >= picture.bottom);
   });
   assert.ok(below, 'a button is not below the picture');
+  assert.deepStrictEqual(errors, []);
+  await context.close();
+});
+
+test('at the next level prompt the buttons offer any key and S, and S saves the game', async () => {
+  const prompt = h.readPng(path.join(h.runSim('wait l\nwait space\n', ['--shot', 'end:p.png'],
+    { 'TILTBLOX.SAV': earlier }), 'p.png'));
+  const saved = fs.readFileSync(path.join(h.runSim('wait l\nwait space\nwait s\n', [], { 'TILTBLOX.SAV': earlier }),
+    'TILTBLOX.SAV'), 'latin1');
+  const { page, errors, context } = await h.openPage(env.browser,
+    { viewport: { width: 844, height: 390, hasTouch: true, isMobile: true } });
+  await page.goto(env.url + '?pixels&clock=64');
+  await h.seedSavedGame(page, earlier);
+  await h.playToNextLevelPrompt(page, prompt);
+  await expectButtons(page, 'anyKey', 'S', ['KEY', 'S']);
+  const before = await h.readsSoFar(page);
+  await tap(page, 'S');
+  await h.waitForWant(page, 'anyKey', 'S', 20000, before + 1);  // saved, and the prompt again
+  const stored = (await h.storedFiles(page))['TILTBLOX.SAV'];
+  // The score of level 2 depends on the real time of the catches: the level and base are the game's.
+  assert.strictEqual(stored.split('\r\n')[0], saved.split('\r\n')[0], 'not the next level saved');
+  assert.match(stored, /^ 2 \r\n \d+ \r\n 5000 \r\n$/, 'the saved game was not kept');
   assert.deepStrictEqual(errors, []);
   await context.close();
 });
