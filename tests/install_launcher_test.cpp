@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "persist_testkit.h"
+
 namespace tiltblox {
 namespace {
 
@@ -120,6 +122,7 @@ protected:
         fs::create_directories(game.parent_path());
         writeWhole(game,
                    "#!/bin/sh\n"
+                   "echo 'the game started' >&2\n"
                    "[ \"$1\" = --data-dir ] && cd \"$2\" || exit 9\n"
                    "{ printf 'cwd=%s\\n' \"$(pwd -P)\"; printf 'args=%s\\n' \"$#\";\n"
                    "  for a in \"$@\"; do printf 'arg=%s\\n' \"$a\"; done; } > launch.txt\n"
@@ -361,6 +364,43 @@ TEST_F(InstalledGame, RefusesWhatIsNeitherAFileNorALinkAtAPictureName) {
         }
         if (fs::exists(elsewhere)) {
             EXPECT_TRUE(fs::is_empty(elsewhere)) << "something was left in the folder elsewhere";
+        }
+    }
+}
+
+// A player's folder where the picture links cannot be made: the launcher says what failed and
+// stops, rather than start the game into its start-up failure; links already there that lead
+// to the installed pictures are used as they are.
+TEST_F(InstalledGame, StopsWhenThePictureLinksCannotBeMade) {
+    const fs::path folder = home / ".local/share/tiltblox";
+    struct LinkCase {
+        const char* what;
+        bool linksThere;  // right links made before the folder became read-only
+    };
+    for (const LinkCase c : {LinkCase{"no links yet", false}, LinkCase{"the links already there", true}}) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(home);
+        fs::create_directories(start);
+        fs::create_directories(folder);
+        if (c.linksThere) {
+            for (const char* picture : {"TILTBLOX.OV0", "TILTBLOX.OV1"}) fs::create_symlink(data / picture, folder / picture);
+        }
+        Finished finished;
+        {
+            persisttest::ReadOnlyFolder readOnly(folder.string());
+            fs::current_path(scratch);
+            if (!readOnly.ready) GTEST_SKIP() << "cannot make the folder read-only here: " << readOnly.why;
+            finished = launch({});
+        }
+        if (c.linksThere) {
+            EXPECT_EQ(finished.output.find("cannot link"), std::string::npos) << finished.output;
+            EXPECT_NE(finished.output.find("the game started"), std::string::npos) << finished.output;
+        } else {
+            EXPECT_NE(finished.status, 0) << finished.output;
+            EXPECT_NE(finished.output.find("tiltblox: cannot link " + (folder / "TILTBLOX.OV0").string()),
+                      std::string::npos)
+                << finished.output;
+            EXPECT_EQ(finished.output.find("the game started"), std::string::npos) << finished.output;
         }
     }
 }
