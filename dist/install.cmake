@@ -29,7 +29,14 @@ file(RELATIVE_PATH BIN_TO_GAME "${TILTBLOX_INSTALL_FULL_BINDIR}"
      "${TILTBLOX_INSTALL_FULL_LIBEXECDIR}/tiltblox")
 file(RELATIVE_PATH BIN_TO_DATA "${TILTBLOX_INSTALL_FULL_BINDIR}" "${TILTBLOX_INSTALL_FULL_DATADIR}")
 configure_file(dist/tiltblox.sh.in ${PROJECT_BINARY_DIR}/launcher/tiltblox @ONLY)
-configure_file(dist/tiltblox.6.in ${PROJECT_BINARY_DIR}/manual/tiltblox.6 @ONLY)
+# The manual page: configured here, its options and window keys written from the game's tables.
+configure_file(dist/tiltblox.6.in ${PROJECT_BINARY_DIR}/manual/tiltblox.6.in @ONLY)
+add_custom_command(
+  OUTPUT ${PROJECT_BINARY_DIR}/manual/tiltblox.6
+  COMMAND tiltblox-manualpage ${PROJECT_BINARY_DIR}/manual/tiltblox.6.in ${PROJECT_BINARY_DIR}/manual/tiltblox.6
+  DEPENDS tiltblox-manualpage ${PROJECT_BINARY_DIR}/manual/tiltblox.6.in
+  COMMENT "Writing the manual page")
+add_custom_target(manual ALL DEPENDS ${PROJECT_BINARY_DIR}/manual/tiltblox.6)
 
 # ---------------------------------------------------------------- install rules
 if(TARGET tiltblox)

@@ -56,6 +56,7 @@ set(TILTBLOX_TEST_PROGRAMS
 # These also link the SDL back end's key terms and the shell's settings (over the headless
 # back end's platform services).
 set(TILTBLOX_SDL_TEST_PROGRAMS
+  desktop_options_test
   sdl_commandline_test
   sdl_keymap_test
   sdl_nodisplay_test
@@ -112,7 +113,10 @@ endif()
 
 # ---------------------------------------------------------------- what single programs need
 # install_launcher_test installs the build into a scratch prefix and runs what it installed.
-add_dependencies(install_launcher_test icons)
+add_dependencies(install_launcher_test icons manual)
+if(TARGET desktop_options_test)
+  add_dependencies(desktop_options_test manual)  # it reads the manual page as built
+endif()
 set(game_built 0)
 if(TARGET tiltblox)
   add_dependencies(install_launcher_test tiltblox)

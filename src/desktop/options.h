@@ -1,8 +1,9 @@
-// options.h - the desktop game's options, in one table: the parser, --help, the usage line and
-// the manual page's OPTIONS section are all read from it.
+// options.h - the desktop game's options and the window's own keys, each in one table: the
+// parser, --help, the usage line, the help card and the manual page are all read from them.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace tiltblox::desktop {
 
@@ -28,5 +29,27 @@ std::string usageLine();
 std::string helpText();
 // The manual page's OPTIONS section, from its .SH line on.
 std::string manualOptions();
+
+// The window's keys as the help card and the manual page list them.
+struct WindowKeyLine {
+    const char* cardKeys;    // "F9, F10"
+    const char* cardText;    // "VOLUME DOWN, UP"
+    const char* manualKeys;  // roff: ".BR F9 \", \" F10"
+    const char* manualText;  // roff
+};
+const WindowKeyLine* windowKeysBegin();
+const WindowKeyLine* windowKeysEnd();
+
+// The help card, line by line; the title and the section names stand out.
+enum class CardStyle { plain, title, section };
+struct CardLine {
+    std::string text;
+    CardStyle style;
+};
+std::vector<CardLine> helpCardLines();
+
+// The manual page's entries for the window's keys (roff, .TP paragraphs).
+std::string manualWindowKeys();
+
 
 }  // namespace tiltblox::desktop

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "desktop/overlay.h"
-#include "desktop/windowkeys.h"
+#include "desktop/options.h"
 #include "platform/backend.h"
 #include "platform/platform.h"
 
