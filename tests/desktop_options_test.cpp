@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -97,6 +98,8 @@ TEST(DesktopOptionsTest, EveryPlaceTellsOfTheSameOptions) {
 // What --help offers is what the command line takes: each option with a value after it or
 // joined by '=', and without one when it takes none.
 TEST(DesktopOptionsTest, EveryOptionToldOfIsTaken) {
+    const std::map<std::string, std::string> goodValues = {
+        {"--scale", "square"}, {"--volume", "40"}, {"--colours", "patterns"}, {"--data-dir", "somewhere"}};
     const std::string help = desktop::helpText();
     const std::regex line(R"(\n  (--[a-z-]+)( ([A-Z]+))?)");
     int seen = 0;
@@ -104,7 +107,9 @@ TEST(DesktopOptionsTest, EveryOptionToldOfIsTaken) {
         const std::string option = (*it)[1];
         const bool takesValue = (*it)[3].matched;
         SCOPED_TRACE(option);
-        const std::string value = option == "--scale" ? "square" : (option == "--volume" ? "40" : "somewhere");
+        const auto good = goodValues.find(option);
+        ASSERT_TRUE(!takesValue || good != goodValues.end()) << "the test knows no good value for " << option;
+        const std::string value = takesValue ? good->second : "";
         std::vector<std::vector<std::string>> lines;
         if (takesValue)
             lines = {{option, value}, {option + "=" + value}};
