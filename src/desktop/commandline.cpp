@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "game.h"
 #include "platform/os/os.h"
+#include "platform/platform.h"
 
 #ifndef TILTBLOX_VERSION
 #define TILTBLOX_VERSION "1.0"
@@ -13,6 +15,23 @@
 namespace tiltblox::desktop {
 
 namespace {
+
+constexpr size_t pictureLimit = 1 << 20;
+
+// Where the pictures ship apart from the player's folder (beside the program on Windows),
+// fresh copies go into the player's folder at every start, so that a new version's pictures
+// are the ones read, as the launcher's links see to on Linux.
+void bringPictures() {
+    const std::string shipped = os::shippedPicturesFolder();
+    if (shipped.empty()) return;
+    for (const char* name : {gamePictureFile, titlePictureFile}) {
+        std::string fresh;
+        std::string present;
+        if (!readFileLimited(shipped + "/" + name, fresh, pictureLimit)) continue;
+        if (readFileLimited(name, present, pictureLimit) && present == fresh) continue;
+        if (!writeFileSafely(name, fresh)) std::fprintf(stderr, "tiltblox: cannot copy the picture %s\n", name);
+    }
+}
 
 CommandLine mistake(const std::string& line) {
     CommandLine result;
@@ -120,6 +139,7 @@ void takeCommandLine(int argc, const char* const* argv) {
             std::exit(1);
         }
     }
+    bringPictures();
     loadSettings(line.settings);
 }
 

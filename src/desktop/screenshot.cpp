@@ -1,6 +1,7 @@
 // screenshot.cpp - F12: the shown page as a 640 x 350 PNG, and the window's picture at its own
 // size, into the player's pictures folder, named by the date and time.
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,7 @@ namespace {
 
 // The moment in the file names: 2026-12-18_14-05-09, unique within this run.
 std::string uniqueStem(const std::string& folder) {
-    const os::LocalTime now = os::localTimeNow();
+    const os::LocalTime now = os::localTimeAt(std::time(nullptr));
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d_%02d-%02d-%02d", now.year, now.month, now.day, now.hour,
                   now.minute, now.second);

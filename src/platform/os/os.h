@@ -83,17 +83,23 @@ bool isFolder(const std::string& name);
 bool makeFolders(const std::string& folder, std::string& why);
 bool changeFolder(const std::string& folder, std::string& why);
 // The folder the settings file lives in, the game's own folder when no --data-dir is given
-// (empty: the current folder), the folder screenshots go to, and the program's own folder.
+// (empty: the current folder), the folder screenshots go to and the program's own folder.
 std::string settingsFolder();
 std::string defaultDataFolder();
 std::string picturesFolder();
 std::string programFolder();
+// Where the program's pictures ship when that is not the player's folder (beside the program
+// on Windows), to be copied from; empty where the launcher puts them in place (Linux).
+std::string shippedPicturesFolder();
 
-// The local time of day now, broken down.
+// A moment (seconds since 1970) in local time, broken down.
 struct LocalTime {
     int year, month, day, hour, minute, second;
 };
-LocalTime localTimeNow();
+LocalTime localTimeAt(std::int64_t seconds);
+
+// Ctrl+C and a request to end (kill) call `handler`, which may only set a flag.
+void onStopRequest(void (*handler)(int));
 
 // Quiets the process's standard error while a library prints what a player need not see, and
 // brings it back.

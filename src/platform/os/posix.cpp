@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -299,11 +300,23 @@ std::string programFolder() {
     return error ? std::string() : self.parent_path().string();
 }
 
-LocalTime localTimeNow() {
-    const std::time_t now = std::time(nullptr);
+// The launcher links the installed pictures into the player's folder.
+std::string shippedPicturesFolder() { return ""; }
+
+LocalTime localTimeAt(std::int64_t seconds) {
+    const std::time_t moment = static_cast<std::time_t>(seconds);
     std::tm local{};
-    localtime_r(&now, &local);
+    localtime_r(&moment, &local);
     return LocalTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+}
+
+void onStopRequest(void (*handler)(int)) {
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
 }
 
 int quietStandardError() {

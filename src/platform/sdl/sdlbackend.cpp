@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "platform/backend.h"
+#include "platform/os/os.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
 #include "desktop/overlay.h"
@@ -57,12 +58,7 @@ void start() {
     machine.counterStart = SDL_GetPerformanceCounter();
     // Ctrl+C and kill end the program through the same door as closing the window.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    action.sa_handler = onStopSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    os::onStopRequest(onStopSignal);
     soundOpen();
     controllersStart();
 }
@@ -351,10 +347,8 @@ TimeOfDay localTime() {
     const uint64_t behind = machine.stopped ? machinePit() - machine.stoppedAt : machine.standingStill.load();
     const int64_t behindNs = static_cast<int64_t>(behind * 1000000000ull / pitHz);
     const int64_t ns = static_cast<int64_t>(now.tv_sec) * 1000000000ll + now.tv_nsec - behindNs;
-    const time_t seconds = static_cast<time_t>(ns / 1000000000ll);
-    tm local{};
-    localtime_r(&seconds, &local);
-    return TimeOfDay{local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(ns % 1000000000ll / 10000000)};
+    const os::LocalTime local = os::localTimeAt(ns / 1000000000ll);
+    return TimeOfDay{local.hour, local.minute, local.second, static_cast<int>(ns % 1000000000ll / 10000000)};
 }
 
 void textScreenClear() {
