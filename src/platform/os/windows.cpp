@@ -190,8 +190,18 @@ bool writeAll(FileHandle file, const char* data, std::size_t size) {
 
 bool flushToDisk(FileHandle file) { return FlushFileBuffers(handleOf(file)) != 0; }
 
+// A file that is open elsewhere cannot be replaced on Windows, even by a reader that shares
+// it: another copy of the game reading the board, or a virus scanner looking at it, holds it
+// for a moment, so the move is tried again for about a second before the write gives up.
 bool replaceFile(const std::string& from, const std::string& to) {
-    return MoveFileExW(widen(from).c_str(), widen(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    const std::wstring source = widen(from);
+    const std::wstring target = widen(to);
+    for (int attempt = 0;; ++attempt) {
+        if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+        const DWORD code = GetLastError();
+        if (attempt >= 50 || (code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION)) return false;
+        Sleep(20);
+    }
 }
 
 // MOVEFILE_WRITE_THROUGH has made the rename durable already.
