@@ -117,30 +117,36 @@ bool followLinks(const std::string& name, std::string& target) {
     return true;
 }
 
-FileHandle openRegularForReading(const std::string& name, bool& gone) {
+FileHandle openRegularForReading(const std::string& name, bool& gone, std::string* why) {
     gone = false;
-    if (deviceName(name)) return noFile;
+    const auto refuse = [&](const std::string& reason) {
+        if (why) *why = reason;
+        return noFile;
+    };
+    if (deviceName(name)) return refuse("it is a device");
     const std::wstring wide = widen(name);
     const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
-        gone = nothingThere(GetLastError());
-        return noFile;
+        const DWORD code = GetLastError();
+        gone = nothingThere(code);
+        return refuse(errorText(code));
     }
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return noFile;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return refuse("it is a folder");
     // Shared every way, so that a rewrite may replace the file while it is read; a file that
     // another program holds shut is not read.
     const HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        gone = nothingThere(GetLastError());
-        return noFile;
+        const DWORD code = GetLastError();
+        gone = nothingThere(code);
+        return refuse(errorText(code));
     }
     // The name may have changed hands between the two looks: the handle decides.
     BY_HANDLE_FILE_INFORMATION info{};
     if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &info) ||
         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
         CloseHandle(file);
-        return noFile;
+        return refuse("it is not a plain file");
     }
     return fileOf(file);
 }
