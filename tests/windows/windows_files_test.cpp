@@ -283,13 +283,13 @@ TEST(WindowsFolders, ThePlayersFoldersAreWindowsOwn) {
 TEST(WindowsSettings, WrittenAndReadAgain) {
     const std::string file = os::settingsFolder() + "\\settings";
     DeleteFileW(wide(file).c_str());
-    sdl::loadSettings({});
-    EXPECT_EQ(sdl::activeVolume(), 100) << "the default";
-    sdl::changeVolume(35);
+    desktop::loadSettings({});
+    EXPECT_EQ(desktop::activeVolume(), 100) << "the default";
+    desktop::changeVolume(35);
     EXPECT_NE(fileContent(file).find("volume = 35"), std::string::npos) << fileContent(file);
-    sdl::loadSettings({});
-    EXPECT_EQ(sdl::activeVolume(), 35);
-    sdl::changeVolume(100);
+    desktop::loadSettings({});
+    EXPECT_EQ(desktop::activeVolume(), 35);
+    desktop::changeVolume(100);
     DeleteFileW(wide(file).c_str());
 }
 
