@@ -180,6 +180,10 @@ FileHandle keepLock(FileHandle file) {
     return fileOf(copy);
 }
 
+// Windows names are never followed to another place (followLinks), so a write never leads out
+// of the game's folder: what is there is the player's to replace.
+bool ownedByThisUser(const std::string& name) { return GetFileAttributesW(widen(name).c_str()) != INVALID_FILE_ATTRIBUTES; }
+
 // A new file takes the permissions its folder gives; there is no owner to carry over.
 bool copyPermissions(FileHandle, const std::string&) { return true; }
 
