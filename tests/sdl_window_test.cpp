@@ -385,3 +385,225 @@ TEST_F(WindowTest, TheVolumeIsHeardAsSet) {
 
 }  // namespace
 }  // namespace tiltblox
+
+namespace tiltblox {
+namespace {
+
+// The page as the window shows it: for each page pixel, the palette colour nearest to the
+// window's pixel in its middle (the picture fills the 4:3 window).
+std::vector<uint8_t> pageSeenIn(Display* x, Window window) {
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(x, window, &attributes);
+    std::vector<uint8_t> page;
+    XImage* image = XGetImage(x, window, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (!image) return page;
+    page.resize(static_cast<size_t>(screenWidth) * screenHeight);
+    for (int y = 0; y < screenHeight; ++y)
+        for (int px = 0; px < screenWidth; ++px) {
+            const uint32_t rgb = XGetPixel(image, (2 * px + 1) * attributes.width / (2 * screenWidth),
+                                           (2 * y + 1) * attributes.height / (2 * screenHeight)) & 0xFFFFFF;
+            int best = 0;
+            int bestDistance = 1 << 30;
+            for (int c = 0; c < 16; ++c) {
+                const int dr = static_cast<int>(rgb >> 16) - static_cast<int>(egaPalette[c] >> 16);
+                const int dg = static_cast<int>(rgb >> 8 & 0xFF) - static_cast<int>(egaPalette[c] >> 8 & 0xFF);
+                const int db = static_cast<int>(rgb & 0xFF) - static_cast<int>(egaPalette[c] & 0xFF);
+                const int distance = dr * dr + dg * dg + db * db;
+                if (distance < bestDistance) best = c, bestDistance = distance;
+            }
+            page[static_cast<size_t>(y) * screenWidth + px] = static_cast<uint8_t>(best);
+        }
+    XDestroyImage(image);
+    return page;
+}
+
+// Where the catcher stands at the foot of the ramp: the middle of what is not the blue ground
+// in its rows, or -1 when it is not there (another page is shown, or a block is being carried).
+int catcherAt(const std::vector<uint8_t>& page) {
+    if (page.empty()) return -1;
+    int count = 0, sum = 0, least = screenWidth, most = -1;
+    for (int y = 80; y <= 87; ++y)
+        for (int x = 8; x < 430; ++x)
+            if (page[static_cast<size_t>(y) * screenWidth + x] != 1) {
+                ++count, sum += x;
+                least = std::min(least, x), most = std::max(most, x);
+            }
+    if (count < 40 || most - least > 40) return -1;
+    return sum / count;
+}
+
+// The title picture (the pause and the board are drawn on it): its lettering fills the rows
+// where the catcher stands on the play field.
+bool titleShown(const std::vector<uint8_t>& page) {
+    if (page.empty()) return false;
+    int count = 0;
+    for (int y = 80; y <= 87; ++y)
+        for (int x = 8; x < 430; ++x) count += page[static_cast<size_t>(y) * screenWidth + x] != 1;
+    return count > 1000;
+}
+
+// A block on the ramp: the play loop runs.
+bool blockOnRamp(const std::vector<uint8_t>& page) {
+    if (page.empty()) return false;
+    for (int y = 12; y < 68; ++y)
+        for (int x = 80; x < 400; ++x)
+            switch (page[static_cast<size_t>(y) * screenWidth + x]) {
+            case 0: case 2: case 4: case 9: case 13: case 14:
+                return true;
+            default:
+                break;
+            }
+    return false;
+}
+
+// The quit question: a wide yellow box over the bins.
+bool quitAsked(const std::vector<uint8_t>& page) {
+    if (page.empty()) return false;
+    for (int y = 140; y < 300; ++y) {
+        int run = 0;
+        for (int x = 240; x < 640; ++x) {
+            run = page[static_cast<size_t>(y) * screenWidth + x] == 14 ? run + 1 : 0;
+            if (run >= 100) return true;
+        }
+    }
+    return false;
+}
+
+// The board file's fields, unscrambled.
+std::vector<std::string> boardFields(const fs::path& file) {
+    std::vector<std::string> fields;
+    std::string field;
+    for (char c : readWhole(file)) {
+        if (c == ',' || c == '\r' || c == '\n') {
+            if (!field.empty()) {
+                scramble(field, scoreBoardKey);
+                fields.push_back(field);
+            }
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    return fields;
+}
+
+// A level played with the player's own keys, on the real window: A and D move the catcher,
+// the left arrow taken out of play does nothing, F pauses and B shows the board, and at those
+// prompts A is A (it goes on, and moves nothing); X asks to quit, and the initials typed with
+// A, D and W are those letters on the board.
+TEST_F(WindowTest, OwnKeysPlayAndThePromptsTakeEveryKeyAsItself) {
+    fs::create_directories(settingsFile.parent_path());
+    std::ofstream(settingsFile) << "key left = a -left\nkey right = d\nkey drop = w\nkey pause = f\n"
+                                   "key board = b\nkey quit = x\nkey sound = m\nkey quit = q\n";
+    // A saved game at level 15 (the next is 16) with points for the board; no intro.
+    std::ofstream(folder / savedGameFile, std::ios::binary) << " 15 \r\n 2730 \r\n 0 \r\n";
+    std::ofstream(folder / restartMarkerFile, std::ios::binary) << "1\r\n";
+    start({"--window"});
+    const Window window = gameWindow();
+    ASSERT_NE(window, 0u) << "no window";
+
+    // Waits (a few seconds at most) until the window shows what `seen` looks for.
+    auto waitFor = [&](const char* what, auto seen, int tries = 100) {
+        for (int i = 0; i < tries; ++i) {
+            const std::vector<uint8_t> page = pageSeenIn(x, window);
+            if (seen(page)) return page;
+            usleep(50000);
+        }
+        ADD_FAILURE() << "the window never showed " << what;
+        return std::vector<uint8_t>{};
+    };
+    // The catcher where it stands once it stands still (not while a caught block is carried),
+    // once it stands elsewhere than `before` when that is given.
+    auto catcherNow = [&](int before = -1) {
+        int last = -2;
+        int same = 0;
+        for (int i = 0; i < 300; ++i) {
+            const int now = catcherAt(pageSeenIn(x, window));
+            same = now >= 0 && now == last ? same + 1 : 0;
+            last = now;
+            if (same >= 2 && now != before) return now;
+            usleep(20000);
+        }
+        ADD_FAILURE() << "the catcher never stood still" << (before >= 0 ? " elsewhere" : "");
+        return -1;
+    };
+    // One lane is 40 to 50 pixels of the page across.
+    auto lanes = [](int from, int to) { return (to - from + (to > from ? 22 : -22)) / 45; };
+
+    // The saved game is loaded (L at the offer) and the level begins.
+    bool loaded = false;
+    for (int i = 0; i < 10 && !loaded; ++i) {
+        press(window, "l");
+        for (int k = 0; k < 20 && !loaded; ++k) {
+            loaded = blockOnRamp(pageSeenIn(x, window));
+            if (!loaded) usleep(100000);
+        }
+    }
+    ASSERT_TRUE(loaded) << "the level never began";
+
+    const int first = catcherNow();
+    ASSERT_GE(first, 0);
+    press(window, "d d d");
+    const int right = catcherNow(first);
+    EXPECT_EQ(lanes(first, right), 3) << "D moved the catcher from " << first << " to " << right;
+    // The left arrow is out of play: with D after it the catcher goes one lane right.
+    press(window, "Left d");
+    const int further = catcherNow(right);
+    EXPECT_EQ(lanes(right, further), 1) << "from " << right << " to " << further;
+    press(window, "a");
+    const int back = catcherNow(further);
+    EXPECT_EQ(lanes(further, back), -1) << "A moved the catcher from " << further << " to " << back;
+
+    // F pauses and B shows the board: the play field gives way to the title page; at both
+    // prompts A is A, which goes on and moves nothing (D after it moves one lane right). A
+    // key of play pressed while a block is being carried does nothing, as ever: pressed
+    // again then.
+    for (const char* key : {"f", "b"}) {
+        SCOPED_TRACE(key);
+        bool away = false;
+        for (int i = 0; i < 5 && !away; ++i) {
+            press(window, key);
+            for (int k = 0; k < 10 && !away; ++k) {
+                const std::vector<uint8_t> page = pageSeenIn(x, window);
+                away = titleShown(page);
+                if (!away) usleep(100000);
+            }
+        }
+        ASSERT_TRUE(away) << "the play field stayed";
+        press(window, "a");
+        waitFor("the play field again", [](const std::vector<uint8_t>& page) { return catcherAt(page) >= 0; });
+        press(window, "d");
+        const int after = catcherNow(back);
+        EXPECT_EQ(lanes(back, after), 1) << "from " << back << " to " << after;
+        press(window, "a");
+        EXPECT_EQ(catcherNow(after), back);
+    }
+
+    // X asks to quit; Y ends the game, and the initials are typed with the keys of play.
+    bool asked = false;
+    for (int i = 0; i < 5 && !asked; ++i) {
+        press(window, "x");
+        for (int k = 0; k < 10 && !asked; ++k) {
+            asked = quitAsked(pageSeenIn(x, window));
+            if (!asked) usleep(100000);
+        }
+    }
+    ASSERT_TRUE(asked) << "X never asked to quit";
+    press(window, "y a d w Return");
+    std::vector<std::string> fields;
+    for (int i = 0; i < 100 && (fields.size() < 7 || fields[4].find('w') == std::string::npos); ++i) {
+        usleep(50000);
+        fields = boardFields(folder / scoreBoardFile);
+    }
+    ASSERT_GE(fields.size(), 7u) << "no board written";
+    EXPECT_EQ(fields[4], "adw");
+    EXPECT_EQ(fields[5], " 16");
+    EXPECT_EQ(fields[6], "2730");
+    const test::Finished finished = test::stopProgram(game);
+    EXPECT_EQ(finished.status, 0);
+    EXPECT_EQ(finished.err, "");
+}
+
+}  // namespace
+}  // namespace tiltblox
