@@ -15,6 +15,7 @@
 #include "platform/platform_internal.h"
 #include "pngcheck.h"
 #include "support/gametest.h"
+#include "support/wholefile.h"
 
 namespace tiltblox {
 namespace {
@@ -22,17 +23,8 @@ namespace {
 using headless::ScriptKey;
 using When = ScriptKey::When;
 
-std::string readWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeWhole(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
+using test::readWhole;
+using test::writeWhole;
 
 // ---------------------------------------------------------------- key scripts
 

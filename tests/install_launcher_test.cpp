@@ -3,7 +3,6 @@
 // game in the player's own folder wherever it is started from.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -17,6 +16,8 @@
 #include <vector>
 
 #include "persist_testkit.h"
+#include "support/desktop.h"
+#include "support/wholefile.h"
 
 namespace tiltblox {
 namespace {
@@ -26,46 +27,20 @@ namespace fs = std::filesystem;
 const std::string appId = TILTBLOX_APP_ID;
 const std::string prefix = "/opt/tilt blox";  // a blank in every path the launcher handles
 
-std::string readWhole(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeWhole(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
+using test::readWhole;
+using test::writeWhole;
 
 struct Finished {
     int status;  // exit status, or -1 when the program did not exit normally
-    std::string output;  // standard output and error together
+    std::string output;  // standard output, then standard error
 };
 
-// Runs argv[0] (a path) with exactly the given environment in the given folder.
+// Runs argv[0] (a path) with exactly the given environment in the given folder, to its end.
 Finished run(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
              const fs::path& folder) {
-    fs::path log = fs::temp_directory_path() / ("tiltblox-run-" + std::to_string(getpid()) + ".log");
-    pid_t child = fork();
-    if (child == 0) {
-        std::vector<char*> args, env;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        for (const std::string& e : environment) env.push_back(const_cast<char*>(e.c_str()));
-        env.push_back(nullptr);
-        FILE* out = std::fopen(log.c_str(), "wb");
-        if (out == nullptr || chdir(folder.c_str()) != 0) _exit(126);
-        dup2(fileno(out), 1);
-        dup2(fileno(out), 2);
-        execve(args[0], args.data(), env.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    Finished finished{WIFEXITED(status) ? WEXITSTATUS(status) : -1, readWhole(log)};
-    fs::remove(log);
-    return finished;
+    test::Program program = test::startProgram(argv, environment, folder.string());
+    const test::Finished finished = test::waitForProgram(program, 120);
+    return {finished.status, finished.out + finished.err};
 }
 
 std::optional<fs::path> onPath(const std::string& program) {

@@ -16,22 +16,14 @@
 
 #include "game.h"
 #include "screen_check.h"
+#include "support/wholefile.h"
 
 namespace tiltblox {
 
 namespace persisttest {
 
-inline std::string readRaw(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::ostringstream data;
-    data << in.rdbuf();
-    return data.str();
-}
-
-inline void writeRaw(const std::string& name, const std::string& content) {
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    out << content;
-}
+inline std::string readRaw(const std::string& name) { return test::readWhole(name); }
+inline void writeRaw(const std::string& name, const std::string& content) { test::writeWhole(name, content); }
 
 // The board's field scramble written out once more, byte by byte.
 inline std::string unscrambleField(const std::string& field) {

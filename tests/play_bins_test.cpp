@@ -14,18 +14,8 @@ using playtest::cellColour;
 using playtest::putCell;
 using playtest::sideFaceColour;
 
-class BinsTest : public ::testing::Test {
+class BinsTest : public playtest::LevelOneTest {
 protected:
-    void SetUp() override {
-        test::prepareGameScreen();
-        game.level = 1;
-        game.mustGet = 550;
-        game.mustGetPad = " ";
-        game.stepDelay = 9;
-        game.soundOff = 0;
-        clearSoundLog();
-    }
-
     void drop(int column, int colour) {
         game.dropColumn = static_cast<int16_t>(column);
         game.dropColour = static_cast<int16_t>(colour);
@@ -36,8 +26,6 @@ protected:
     static void putColumn(int column, const std::vector<int>& rows) {
         for (size_t j = 0; j < rows.size(); ++j) putCell(column, static_cast<int>(j) + 1, rows[j]);
     }
-
-    test::ScratchFolder folder;
 };
 
 TEST_F(BinsTest, BlockFallsToTheFloorAndColumnOneRunsWithoutRowWaits) {

@@ -14,20 +14,7 @@ namespace {
 using playtest::screenText;
 using playtest::screenTextLike;
 
-class PanelTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        test::prepareGameScreen();
-        game.level = 1;
-        game.mustGet = 550;
-        game.mustGetPad = " ";
-        game.stepDelay = 9;
-        game.soundOff = 0;
-        clearSoundLog();
-    }
-
-    test::ScratchFolder folder;
-};
+class PanelTest : public playtest::LevelOneTest {};
 
 TEST_F(PanelTest, QuotaLineKeepsItsArrowInPlace) {
     struct Case {

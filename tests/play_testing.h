@@ -1,6 +1,8 @@
 // play_testing.h - small helpers of the play-field tests: bin cells, screen text, sprites, tunes.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -8,8 +10,26 @@
 #include "game.h"
 #include "screen_check.h"
 #include "platform/platform_internal.h"
+#include "support/gametest.h"
 
 namespace tiltblox::playtest {
+
+// The play field of level one as its start leaves it (quota 550, the first step delay, sound
+// on, nothing played yet), in a scratch folder that holds the pictures.
+class LevelOneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::prepareGameScreen();
+        game.level = 1;
+        game.mustGet = 550;
+        game.mustGetPad = " ";
+        game.stepDelay = 9;
+        game.soundOff = 0;
+        clearSoundLog();
+    }
+
+    test::ScratchFolder folder;
+};
 
 // The colours of the five block kinds, in sprite order.
 inline const int blockColours[6] = {0, 4, 9, 2, 13, 14};

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <string>
 
+#include "support/wholefile.h"
+
 namespace tiltblox::testing {
 
 struct DecodedPng {
@@ -49,14 +51,8 @@ inline bool decodePng(const std::string& png, DecodedPng& decoded) {
     const bool read = std::fgets(line, sizeof line, pipe) != nullptr;
     if (pclose(pipe) != 0 || !read) return false;
     if (std::sscanf(line, "%d %d %d", &decoded.width, &decoded.height, &decoded.colourType) != 3) return false;
-    auto whole = [](const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    };
-    decoded.pixels = whole(png + ".pixels");
-    decoded.palette = whole(png + ".palette");
+    decoded.pixels = tiltblox::test::readWhole(png + ".pixels");
+    decoded.palette = tiltblox::test::readWhole(png + ".palette");
     return true;
 }
 

@@ -16,6 +16,7 @@
 
 #include "persist_testkit.h"
 #include "special_files.h"
+#include "support/wholefile.h"
 #include "desktop/settings.h"
 
 // The tables give the settings they are about and leave the others (colours, keys) at their
@@ -248,12 +249,7 @@ TEST(SdlSettingsTest, TheFileLiesInTheConfigFolder) {
 
 // ---------------------------------------------------------------- the file of a run
 
-std::string readWhole(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test::readWhole;
 
 class SettingsFileTest : public ::testing::Test {
   protected:

@@ -17,6 +17,7 @@
 
 #include "game.h"
 #include "support/desktop.h"
+#include "support/wholefile.h"
 // Last, since Xlib's macros would spoil names in the headers above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -29,12 +30,7 @@ namespace fs = std::filesystem;
 constexpr int screenW = 1280;
 constexpr int screenH = 1024;
 
-std::string readWhole(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test::readWhole;
 
 struct Box {
     int x = 0, y = 0, width = 0, height = 0;

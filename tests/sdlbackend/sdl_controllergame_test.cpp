@@ -21,6 +21,7 @@
 #include "game.h"
 #include "padkit.h"
 #include "platform/platform_internal.h"
+#include "support/wholefile.h"
 
 namespace tiltblox {
 namespace {
@@ -100,12 +101,7 @@ int SDLCALL lookAtTheGame(void*, SDL_Event* event) {
     std::_Exit(3);  // the game returns only after its start-up failure
 }
 
-std::string readWhole(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test::readWhole;
 
 TEST(SdlControllerGameTest, AWholeGameWithAControllerAlone) {
     const fs::path folder = fs::temp_directory_path() / ("tiltblox-padgame-" + std::to_string(::getpid()));

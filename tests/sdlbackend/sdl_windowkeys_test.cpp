@@ -24,6 +24,7 @@
 #include "platform/window.h"
 #include "desktop/settings.h"
 #include "pngcheck.h"
+#include "support/wholefile.h"
 
 namespace tiltblox {
 namespace {
@@ -180,11 +181,8 @@ TEST_F(SdlWindowKeysTest, VolumeAndFullScreenKeysAreTheWindowsOwn) {
     const Pages before = pages();
     const fs::path settingsFile = folder_ / "config" / "tiltblox" / "settings";
     auto remembered = [&] {
-        std::ifstream in(settingsFile);
-        std::stringstream text;
-        text << in.rdbuf();
         std::vector<std::string> complaints;
-        return desktop::parseSettings(text.str(), complaints);
+        return desktop::parseSettings(test::readWhole(settingsFile), complaints);
     };
     struct VolumeCase {
         SDL_Scancode key;

@@ -1,5 +1,6 @@
 // desktop.cpp - processes of the desktop game for its tests, and Xvfb displays to show them on.
 #include "support/desktop.h"
+#include "support/wholefile.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -18,13 +19,6 @@ namespace tiltblox::test {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 double secondsNow() {
     timespec now{};
