@@ -540,7 +540,13 @@ TEST_F(SettingsFileTest, WhatCannotBeReadIsNamedAndNeverWritten) {
             continue;
         }
         ::chmod(home.c_str(), 0777);
+        // Looked at as it is looked at afterwards, with its folder searchable (a folder that
+        // cannot be searched hides what is in it from its owner too).
+        struct stat folderInfo {};
+        ::stat(file.parent_path().c_str(), &folderInfo);
+        ::chmod(file.parent_path().c_str(), 0777);
         const std::string before = fingerprint(file);
+        ::chmod(file.parent_path().c_str(), folderInfo.st_mode & 07777);
         const std::string fault = specialtest::inGuardedChild(home.string(), [&]() -> std::string {
             if (c.asOrdinaryUser && ::geteuid() == 0) return "still root";
             const std::string said = load();
