@@ -16,6 +16,7 @@
 
 #include "persist_testkit.h"
 #include "special_files.h"
+#include "support/configfolder.h"
 #include "support/wholefile.h"
 #include "desktop/settings.h"
 
@@ -254,22 +255,13 @@ using test::readWhole;
 class SettingsFileTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/tiltblox-settings-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        home = pattern;
-        if (const char* old = std::getenv("XDG_CONFIG_HOME")) savedConfig = old;
-        ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-        file = home / "config" / "tiltblox" / "settings";
+        ASSERT_FALSE(scratch.path.empty()) << "no temporary folder";
+        scratch.useInThisProcess();
+        home = scratch.path;
+        file = scratch.settingsFile;
     }
     void TearDown() override {
-        std::error_code ignored;
-        for (const fs::path& folder : {home / "config", home / "config" / "tiltblox"}) ::chmod(folder.c_str(), 0755);
-        if (savedConfig.empty())
-            ::unsetenv("XDG_CONFIG_HOME");
-        else
-            ::setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
         [[maybe_unused]] int back = ::chdir("/");
-        fs::remove_all(home, ignored);
         desktop::loadSettings({});
     }
     void writeFile(const std::string& text) {
@@ -282,9 +274,9 @@ class SettingsFileTest : public ::testing::Test {
         desktop::loadSettings(commandLine);
         return ::testing::internal::GetCapturedStderr();
     }
-    fs::path home;
-    fs::path file;
-    std::string savedConfig;
+    test::ConfigFolder scratch{"settings"};
+    fs::path home;  // the folder's own path
+    fs::path file;  // the settings file in it
 };
 
 TEST_F(SettingsFileTest, NothingIsWrittenUntilThePlayerChangesSomething) {

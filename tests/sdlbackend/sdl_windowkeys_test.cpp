@@ -24,6 +24,7 @@
 #include "platform/window.h"
 #include "desktop/settings.h"
 #include "pngcheck.h"
+#include "support/configfolder.h"
 #include "support/wholefile.h"
 
 namespace tiltblox {
@@ -35,19 +36,15 @@ class SdlWindowKeysTest : public ::testing::Test {
 protected:
     void SetUp() override {
         SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-        folder_ = fs::temp_directory_path() / ("tiltblox-windowkeys-" + std::to_string(::getpid()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_ / "pictures");
-        fs::create_directories(folder_ / "config");
-        setenv("XDG_PICTURES_DIR", (folder_ / "pictures").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
+        ASSERT_FALSE(scratch.path.empty()) << "no temporary folder";
+        scratch.useInThisProcess();
+        folder_ = scratch.path;
         desktop::loadSettings(desktop::SettingsOverride{});
         enterGraphicsMode();
         drawBlocks();
         backend::presentShownPage();
         flushKeyboard();
     }
-    void TearDown() override { fs::remove_all(folder_); }
 
     // Page 0: blocks of 40 x 25 pixels in all sixteen colours; page 1 another pattern.
     static void drawBlocks() {
@@ -91,7 +88,8 @@ protected:
         return window.empty() ? 0 : static_cast<double>(count) / static_cast<double>(window.size());
     }
 
-    fs::path folder_;
+    test::ConfigFolder scratch{"windowkeys"};
+    fs::path folder_;  // its path
 };
 
 struct ClockReading {
