@@ -12,6 +12,7 @@
 #include "desktop/options.h"
 #include "platform/backend.h"
 #include "platform/platform.h"
+#include "platform/platform_internal.h"
 
 namespace tiltblox::desktop {
 
@@ -60,15 +61,7 @@ void box(std::vector<uint8_t>& out, int x1, int y1, int x2, int y2, uint8_t fram
 }
 
 void text(std::vector<uint8_t>& out, const std::string& line, int x, int y, uint8_t foreground, uint8_t background) {
-    for (unsigned char character : line) {
-        if (x + 8 > screenWidth) return;
-        for (int r = 0; r < 14; ++r) {
-            const uint8_t bits = font8x14[character][r];
-            uint8_t* row = out.data() + static_cast<size_t>(y + r) * screenWidth + x;
-            for (int k = 0; k < 8; ++k) row[k] = (bits & (0x80 >> k)) ? foreground : background;
-        }
-        x += 8;
-    }
+    drawGlyphs(out.data(), line, x, y, foreground, background);
 }
 
 uint8_t cardColour(CardStyle style) {

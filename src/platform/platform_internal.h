@@ -1,4 +1,5 @@
-// platform_internal.h - what the back ends call back into: the key buffer and the sound queue.
+// platform_internal.h - what the back ends call back into: the key buffer, the sound queue and
+// the glyphs.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,12 @@
 #include "platform/platform.h"
 
 namespace tiltblox {
+
+// ---------------------------------------------------------------- glyphs
+
+// `text` in the 8 x 14 font into a 640 x 350 picture of colour indexes (a page, the text
+// screen, what the window shows over the picture), from (x, y), clipped to the picture.
+void drawGlyphs(uint8_t* picture, const std::string& text, int x, int y, int foreground, int background);
 
 // ---------------------------------------------------------------- keyboard buffer
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "platform/platform.h"
+#include "platform/platform_internal.h"
 
 namespace tiltblox {
 
@@ -26,9 +27,7 @@ void fillOnTextPage(uint8_t* page, int x1, int y1, int x2, int y2, int colour) {
 // There is only the one font; the call is kept for the places the game selects it.
 void selectFont8x14() {}
 
-void drawTextAt(const std::string& text, int x, int y, int foreground, int background) {
-    if (text.empty()) return;
-    uint8_t* page = pagePixelsForWriting(textPage());
+void drawGlyphs(uint8_t* picture, const std::string& text, int x, int y, int foreground, int background) {
     const uint8_t fg = static_cast<uint8_t>(foreground & 15);
     const uint8_t bg = static_cast<uint8_t>(background & 15);
     for (size_t i = 0; i < text.size(); ++i) {
@@ -38,7 +37,7 @@ void drawTextAt(const std::string& text, int x, int y, int foreground, int backg
         for (int r = 0; r < glyphHeight; ++r) {
             const int py = y + r;
             if (py < 0 || py >= screenHeight) continue;
-            uint8_t* line = page + py * screenWidth;
+            uint8_t* line = picture + py * screenWidth;
             for (int k = 0; k < glyphWidth; ++k) {
                 const long long px = cellX + k;
                 if (px < 0 || px >= screenWidth) continue;
@@ -46,6 +45,11 @@ void drawTextAt(const std::string& text, int x, int y, int foreground, int backg
             }
         }
     }
+}
+
+void drawTextAt(const std::string& text, int x, int y, int foreground, int background) {
+    if (text.empty()) return;
+    drawGlyphs(pagePixelsForWriting(textPage()), text, x, y, foreground, background);
 }
 
 void drawTextCell(const std::string& text, int row, int column, int foreground, int background) {

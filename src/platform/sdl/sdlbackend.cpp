@@ -220,13 +220,6 @@ void waitForGameClock(uint64_t target) {
     }
 }
 
-void drawTextScreenCell(int row, int column, uint8_t character) {
-    for (int r = 0; r < 14; ++r) {
-        const uint8_t bits = font8x14[character][r];
-        uint8_t* line = textScreen.pixels + static_cast<size_t>(row * 14 + r) * screenWidth + column * 8;
-        for (int k = 0; k < 8; ++k) line[k] = (bits & (0x80 >> k)) ? 7 : 0;
-    }
-}
 
 }  // namespace
 
@@ -374,7 +367,7 @@ void textScreenPrint(int row, int column, const std::string& text) {
             ++r;
         }
         if (r >= 25) break;
-        drawTextScreenCell(r, c, character);
+        drawGlyphs(textScreen.pixels, std::string(1, static_cast<char>(character)), c * 8, r * 14, 7, 0);
         ++c;
     }
     ++textScreen.generation;
