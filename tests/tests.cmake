@@ -48,6 +48,7 @@ set(TILTBLOX_TEST_PROGRAMS
   reliability_files_test
   reliability_hostile_test
   shared_pitclock_test
+  shared_stillclock_test
   shared_scaling_test
   shared_speaker_test
   shared_typematic_test

@@ -16,7 +16,9 @@
 #include "desktop/overlay.h"
 #include "platform/sdl/keymap.h"
 #include "platform/sdl/sdlinternal.h"
+#include "platform/shared/hostloop.h"
 #include "platform/shared/pitclock.h"
+#include "platform/shared/stillclock.h"
 #include "platform/shared/playkeys.h"
 #include "platform/window.h"
 
@@ -34,14 +36,7 @@ struct Machine {
     bool started = false;
     uint64_t counterStart = 0;
     uint64_t counterFrequency = 1;
-    uint64_t lastPump = 0;  // machine time
-    bool pumpedOnce = false;
-    // The game's clock stands still while the help card is up: it lags the machine's clock
-    // by the time the card was shown, and while it is shown it stays where it stopped.
-    std::atomic<uint64_t> standingStill{0};
-    std::atomic<bool> stopped{false};
-    std::atomic<uint64_t> stoppedAt{0};  // the game's clock when it stopped
-    uint64_t stillSince = 0;             // the machine's clock then
+    StillClock game;  // the game's clock stands still while the help card is up
 };
 Machine machine;
 
@@ -82,18 +77,14 @@ bool eventsFlow() { return videoReady() || controllersReady(); }
 // The game stands still (the help card is up): its clock stops where it is, its sound and
 // its keys too.
 void standStill(bool still) {
-    if (still == machine.stopped) return;
     const uint64_t now = machinePit();
     if (still) {
-        machine.stillSince = now;
-        machine.stoppedAt = now - machine.standingStill;  // the game's clock at `now`: it never runs back
-        machine.stopped = true;
+        if (!standStillAt(machine.game, now)) return;
         typematicStop(held);
         soundHold(true);
-    } else {
+    } else if (machine.game.still) {
         soundHold(false);
-        machine.standingStill += now - machine.stillSince;
-        machine.stopped = false;
+        goOnAt(machine.game, now);
     }
 }
 
@@ -166,61 +157,6 @@ void handleEvent(const SDL_Event& event, uint64_t now) {
     }
 }
 
-// Everything that goes on while the game is not looking: window and controller events and
-// keys, the typematic, the silent sound clock, and the next frame when one is due.
-void service(uint64_t now) {
-    if (stopSignal) endProgram(0);
-    machine.lastPump = now;
-    machine.pumpedOnce = true;
-    if (eventsFlow()) {
-        SDL_PumpEvents();
-        SDL_Event event;
-        while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handleEvent(event, now);
-    }
-    now = machinePit();
-    controllersService(now);
-    typematicRepeat(held, now);
-    soundFollowClock(backend::nowPit());
-    videoPresentIfDue(machinePit());
-}
-
-// When the next thing needs doing while waiting for `target` (machine time).
-uint64_t nextWake(uint64_t now, uint64_t target) {
-    uint64_t wake = std::min(target, now + longestSleep);
-    if (held.active) wake = std::min(wake, std::max(now, held.nextRepeat));
-    wake = std::min(wake, std::max(now, controllersNextWake()));
-    uint64_t frameDue = 0;
-    if (videoFrameWaiting(frameDue)) wake = std::min(wake, std::max(now, frameDue));
-    wake = std::min(wake, std::max(now, desktop::overlayNextChange(now)));
-    return wake;
-}
-
-// Sleeps until `wake` or until a window event arrives.
-void sleepUntil(uint64_t now, uint64_t wake) {
-    if (wake <= now) return;
-    const uint64_t counts = wake - now;
-    const uint64_t ms = counts / msPit;
-    if (ms >= 1 && (videoWindowOpen() || controllerCount() > 0)) {
-        SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
-        return;
-    }
-    const uint64_t ns = counts * 1000000000ull / backend::pitHz;
-    timespec pause{static_cast<time_t>(ns / 1000000000ull), static_cast<long>(ns % 1000000000ull)};
-    nanosleep(&pause, nullptr);
-}
-
-// Services and sleeps until the game's clock reaches `target`.
-void waitForGameClock(uint64_t target) {
-    for (;;) {
-        service(machinePit());
-        const uint64_t game = backend::nowPit();
-        if (game >= target) return;
-        const uint64_t now = machinePit();
-        sleepUntil(now, nextWake(now, target == UINT64_MAX ? UINT64_MAX : now + (target - game)));
-    }
-}
-
-
 }  // namespace
 
 uint64_t machinePit() {
@@ -242,6 +178,64 @@ void pressOnce(const KeyPress& key) {
 }
 
 }  // namespace tiltblox::sdl
+
+// ---------------------------------------------------------------- what the waits serve
+
+namespace tiltblox::host {
+
+using namespace tiltblox::sdl;
+
+uint64_t machineClock() { return machinePit(); }
+uint64_t gameClock() { return backend::nowPit(); }
+
+// Window and controller events and keys, the typematic, the silent sound clock, and the
+// next frame when one is due.
+void serve(uint64_t now) {
+    if (stopSignal) endProgram(0);
+    if (eventsFlow()) {
+        SDL_PumpEvents();
+        SDL_Event event;
+        while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handleEvent(event, now);
+    }
+    now = machinePit();
+    controllersService(now);
+    typematicRepeat(held, now);
+    soundFollowClock(backend::nowPit());
+    videoPresentIfDue(machinePit());
+}
+
+uint64_t nextThing(uint64_t now) {
+    uint64_t next = now + longestSleep;
+    if (held.active) next = std::min(next, held.nextRepeat);
+    next = std::min(next, controllersNextWake());
+    return std::min(next, desktop::overlayNextChange(now));
+}
+
+// Until `wake` or until a window event arrives.
+void sleepUntil(uint64_t now, uint64_t wake) {
+    if (wake <= now) return;
+    const uint64_t counts = wake - now;
+    const uint64_t ms = counts / msPit;
+    if (ms >= 1 && (videoWindowOpen() || controllerCount() > 0)) {
+        SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
+        return;
+    }
+    const uint64_t ns = counts * 1000000000ull / backend::pitHz;
+    timespec pause{static_cast<time_t>(ns / 1000000000ull), static_cast<long>(ns % 1000000000ull)};
+    nanosleep(&pause, nullptr);
+}
+
+bool frameWaiting(uint64_t& dueAt) { return videoFrameWaiting(dueAt); }
+void presentIfDue(uint64_t now) { videoPresentIfDue(now); }
+
+void pollStarts() {
+    if (stopSignal) endProgram(0);
+}
+
+uint64_t pollInterval() { return pumpInterval; }
+void restBriefly() { SDL_Delay(1); }
+
+}  // namespace tiltblox::host
 
 namespace tiltblox::window {
 
@@ -288,48 +282,15 @@ void closeGraphics() { videoClose(); }
 
 // Like the page switch at the retrace: returns once the new picture is on screen, which
 // takes at most one display frame.
-void presentShownPage() {
-    uint64_t dueAt = 0;
-    if (!videoFrameWaiting(dueAt)) return;
-    for (uint64_t now = machinePit(); now < dueAt; now = machinePit()) {
-        service(now);
-        now = machinePit();
-        if (now >= dueAt) break;
-        sleepUntil(now, nextWake(now, dueAt));
-    }
-    videoPresentIfDue(machinePit());
-}
+void presentShownPage() { host::presentShownPage(); }
 
-uint64_t nowPit() {
-    if (machine.stopped) return machine.stoppedAt;
-    return machinePit() - machine.standingStill;
-}
+uint64_t nowPit() { return gameTimeAt(machine.game, machinePit()); }
 
 uint64_t peekPit() { return nowPit(); }
 
-void waitUntilPit(uint64_t target) { waitForGameClock(target); }
-
-void waitForKeyEvent() {
-    uint64_t now = machinePit();
-    service(now);
-    if (keyboardWaiting() > 0) return;
-    now = machinePit();
-    sleepUntil(now, nextWake(now, UINT64_MAX));
-    service(machinePit());
-}
-
-void pumpEvents() {
-    uint64_t now = machinePit();
-    if (stopSignal) endProgram(0);
-    if (machine.pumpedOnce && now - machine.lastPump < pumpInterval) {
-        // Polled again at once (the catch polls without a pause): rest until the next
-        // interval instead of spinning, unless a key is already waiting to be read.
-        if (keyboardWaiting() > 0) return;
-        SDL_Delay(1);
-        now = machinePit();
-    }
-    service(now);
-}
+void waitUntilPit(uint64_t target) { host::waitForGameClock(target); }
+void waitForKeyEvent() { host::waitForKeyEvent(); }
+void pumpEvents() { host::pumpEvents(); }
 
 bool keepFiles() { return true; }
 
@@ -337,7 +298,7 @@ bool keepFiles() { return true; }
 TimeOfDay localTime() {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    const uint64_t behind = machine.stopped ? machinePit() - machine.stoppedAt : machine.standingStill.load();
+    const uint64_t behind = gameTimeBehind(machine.game, machinePit());
     const int64_t behindNs = static_cast<int64_t>(behind * 1000000000ull / pitHz);
     const int64_t ns = static_cast<int64_t>(now.tv_sec) * 1000000000ll + now.tv_nsec - behindNs;
     const os::LocalTime local = os::localTimeAt(ns / 1000000000ll);

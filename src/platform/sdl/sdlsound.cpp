@@ -8,6 +8,7 @@
 #include "platform/os/os.h"
 #include "platform/platform_internal.h"
 #include "platform/sdl/sdlinternal.h"
+#include "platform/shared/silentsound.h"
 #include "platform/shared/speaker.h"
 
 namespace tiltblox::sdl {
@@ -21,7 +22,7 @@ constexpr int maxSpans = 64;
 struct Sound {
     SDL_AudioDeviceID device = 0;
     SpeakerVoice voice;         // touched only by the audio thread once the device runs
-    uint64_t lastPull = 0;      // silent play: the clock when the queue last moved on
+    SilentSound silent;         // without a device
     std::atomic<bool> held{false};
     std::atomic<int> volume{100};  // 0 silent .. 100 full
 };
@@ -80,7 +81,7 @@ bool openDevice() {
 
 // Without a device the tunes run on the clock, unheard, so that the game keeps its pace.
 void soundOpen() {
-    sound.lastPull = backend::nowPit();
+    silentSoundFrom(sound.silent, backend::nowPit());
     if (!openDevice()) std::fputs("no sound device: playing without sound\n", stderr);
 }
 
@@ -88,15 +89,11 @@ void soundClose() {
     if (sound.device == 0) return;
     SDL_CloseAudioDevice(sound.device);
     sound.device = 0;
-    sound.lastPull = backend::nowPit();
+    silentSoundFrom(sound.silent, backend::nowPit());
 }
 
 void soundFollowClock(uint64_t now) {
-    if (sound.device != 0 || now <= sound.lastPull) return;
-    SoundSpan spans[maxSpans];
-    soundPull(static_cast<double>(now - sound.lastPull) * soundUnitsPerSecond / backend::pitHz, spans,
-              maxSpans);
-    sound.lastPull = now;
+    if (sound.device == 0) silentSoundFollow(sound.silent, now);
 }
 
 void soundHold(bool held) { sound.held = held; }

@@ -8,6 +8,7 @@
 
 #include "platform/backend.h"
 #include "platform/platform.h"
+#include "platform/shared/framepacing.h"
 #include "platform/shared/scaling.h"
 #include "desktop/overlay.h"
 #include "platform/sdl/sdlinternal.h"
@@ -47,9 +48,7 @@ struct Video {
     int source = -1;                 // what the last frame showed: page 0, 1 or the text screen
     uint64_t generation = 0;         // and its generation then
     bool repaint = false;            // the window needs the same frame drawn again
-    uint64_t lastPresent = 0;
-    bool presentedOnce = false;
-    uint64_t framePit = backend::pitHz / 60;
+    FramePacing pacing;              // at most one frame each display refresh
 };
 Video video;
 
@@ -115,7 +114,7 @@ void readRefreshRate() {
     int rate = 60;
     if (video.window && SDL_GetWindowDisplayMode(video.window, &mode) == 0 && mode.refresh_rate > 0)
         rate = mode.refresh_rate;
-    video.framePit = backend::pitHz / static_cast<uint64_t>(rate);
+    displayRefreshes(video.pacing, rate);
 }
 
 bool createWindow() {
@@ -140,7 +139,7 @@ bool createWindow() {
     readRefreshRate();
     video.fullScreen = fullScreen;
     if (fullScreen) SDL_ShowCursor(SDL_DISABLE);
-    video.presentedOnce = false;
+    video.pacing.presentedOnce = false;
     return true;
 }
 
@@ -237,7 +236,7 @@ bool pictureChanged() {
     int source = 0;
     uint64_t generation = 0;
     currentPicture(source, generation);
-    return source != video.source || generation != video.generation || !video.presentedOnce ||
+    return source != video.source || generation != video.generation || !video.pacing.presentedOnce ||
            desktop::overlayChanged(machinePit(), controllerPickedCharacter());
 }
 
@@ -249,8 +248,7 @@ void presentFrame() {
     video.source = source;
     video.generation = generation;
     video.repaint = false;
-    video.presentedOnce = true;
-    video.lastPresent = machinePit();
+    framePresented(video.pacing, machinePit());
 }
 
 }  // namespace
@@ -307,7 +305,7 @@ bool videoCanOpenWindow() {
 void videoOpen(bool graphics) {
     if (!video.window && (!videoReady() || !createWindow())) return;
     video.graphics = graphics;
-    video.presentedOnce = false;  // the next chance shows it, whatever it holds
+    video.pacing.presentedOnce = false;  // the next chance shows it, whatever it holds
     videoPresentIfDue(machinePit());
 }
 
@@ -363,7 +361,7 @@ void videoToggleFullScreen() {
 bool videoFrameWaiting(uint64_t& dueAt) {
     if (!video.window) return false;
     if (!video.repaint && !pictureChanged()) return false;
-    dueAt = video.presentedOnce ? video.lastPresent + video.framePit : 0;
+    dueAt = nextFrameAt(video.pacing);
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/backend.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
+#include "platform/shared/hostloop.h"
 #include "platform/shared/pckeys.h"
 #include "platform/shared/pitclock.h"
 #include "platform/web/webinternal.h"
@@ -24,8 +25,6 @@ struct Machine {
     bool started = false;
     double startMs = 0;
     double startLocalMs = 0;
-    uint64_t lastPump = 0;
-    bool pumpedOnce = false;
     uint64_t wantedSerial = ~0ull;
 };
 Machine machine;
@@ -73,11 +72,21 @@ void tellKeysWanted() {
     tb_keys_wanted(static_cast<int>(request.want), request.keys.c_str(), colours.c_str());
 }
 
-// Everything that goes on while the game is not looking: keys, the typematic, the sound
-// queue and the next frame when one is due.
-void service(uint64_t now) {
-    machine.lastPump = now;
-    machine.pumpedOnce = true;
+}  // namespace
+
+}  // namespace tiltblox::web
+
+// ---------------------------------------------------------------- what the waits serve
+
+namespace tiltblox::host {
+
+using namespace tiltblox::web;
+
+uint64_t machineClock() { return backend::nowPit(); }
+uint64_t gameClock() { return backend::nowPit(); }
+
+// Keys, the typematic, the sound queue and the next frame when one is due.
+void serve(uint64_t now) {
     readEvents(now);
     typematicRepeat(held, keyboardTime(now));
     soundService(now);
@@ -85,12 +94,10 @@ void service(uint64_t now) {
     videoPresentIfDue(backend::nowPit());
 }
 
-uint64_t nextWake(uint64_t now, uint64_t target) {
-    uint64_t wake = std::min(target, now + longestSleep);
-    if (held.active) wake = std::min(wake, std::max(now, held.nextRepeat * static_cast<uint64_t>(tb_clock_rate())));
-    uint64_t frameDue = 0;
-    if (!tb_page_hidden() && videoFrameWaiting(frameDue)) wake = std::min(wake, std::max(now, frameDue));
-    return wake;
+uint64_t nextThing(uint64_t now) {
+    uint64_t next = now + longestSleep;
+    if (held.active) next = std::min(next, held.nextRepeat * static_cast<uint64_t>(tb_clock_rate()));
+    return next;
 }
 
 // Gives the browser its turn until `wake` (sooner when an event arrives). While the page is
@@ -105,9 +112,21 @@ void sleepUntil(uint64_t now, uint64_t wake) {
     tb_sleep(static_cast<int>(std::max<uint64_t>(1, (counts + msPit - 1) / msPit)));
 }
 
-}  // namespace
+// A hidden page shows nothing.
+bool frameWaiting(uint64_t& dueAt) { return !tb_page_hidden() && videoFrameWaiting(dueAt); }
+void presentIfDue(uint64_t now) { videoPresentIfDue(now); }
 
-}  // namespace tiltblox::web
+// The clock stands still while the page is hidden: so does a game that polls.
+void pollStarts() {
+    if (tb_page_hidden() && keyboardWaiting() == 0) tb_sleep(1000);
+}
+
+// The interval is real time: a clock run faster for the page's tests must not turn every
+// poll into a rest.
+uint64_t pollInterval() { return pumpInterval * static_cast<uint64_t>(tb_clock_rate()); }
+void restBriefly() { tb_sleep(1); }  // the browser gets its turn
+
+}  // namespace tiltblox::host
 
 namespace tiltblox::backend {
 
@@ -127,12 +146,7 @@ void closeGraphics() { videoClose(); }
 
 // Like the page switch at the retrace: returns once the new picture is on screen, which
 // takes at most one display frame. A hidden page shows nothing and does not wait.
-void presentShownPage() {
-    uint64_t dueAt = 0;
-    if (tb_page_hidden() || !videoFrameWaiting(dueAt)) return;
-    if (dueAt > nowPit()) waitUntilPit(dueAt);
-    videoPresentIfDue(nowPit());
-}
+void presentShownPage() { host::presentShownPage(); }
 
 uint64_t nowPit() {
     if (!machine.started) start();
@@ -142,41 +156,9 @@ uint64_t nowPit() {
 
 uint64_t peekPit() { return nowPit(); }
 
-void waitUntilPit(uint64_t target) {
-    for (;;) {
-        service(nowPit());
-        const uint64_t now = nowPit();
-        if (now >= target) return;
-        sleepUntil(now, nextWake(now, target));
-    }
-}
-
-void waitForKeyEvent() {
-    uint64_t now = nowPit();
-    service(now);
-    if (keyboardWaiting() > 0) return;
-    now = nowPit();
-    sleepUntil(now, nextWake(now, UINT64_MAX));
-    service(nowPit());
-}
-
-void pumpEvents() {
-    uint64_t now = nowPit();
-    if (tb_page_hidden() && keyboardWaiting() == 0) {
-        sleepUntil(now, now);  // the clock stands still: so does a game that polls
-        now = nowPit();
-    }
-    // The interval is real time: a clock run faster for the page's tests must not turn every
-    // poll into a rest.
-    if (machine.pumpedOnce && now - machine.lastPump < pumpInterval * static_cast<uint64_t>(tb_clock_rate())) {
-        // Polled again at once (the catch polls without a pause): the browser gets its turn
-        // instead of a spin, unless a key is already waiting to be read.
-        if (keyboardWaiting() > 0) return;
-        tb_sleep(1);
-        now = nowPit();
-    }
-    service(now);
-}
+void waitUntilPit(uint64_t target) { host::waitForGameClock(target); }
+void waitForKeyEvent() { host::waitForKeyEvent(); }
+void pumpEvents() { host::pumpEvents(); }
 
 // The time of day of the computer; when the page runs its clock faster, the time of day
 // runs along with it from the time the game started.

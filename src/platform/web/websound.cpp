@@ -5,6 +5,7 @@
 
 #include "platform/backend.h"
 #include "platform/platform_internal.h"
+#include "platform/shared/silentsound.h"
 #include "platform/shared/speaker.h"
 #include "platform/web/webinternal.h"
 
@@ -18,13 +19,13 @@ struct Sound {
     SpeakerVoice voice;
     std::vector<float> samples;
     bool followsAudio = false;  // the page's audio pulls the queue (else the clock does)
-    uint64_t lastPull = 0;      // the clock when the queue last moved on without the audio
+    SilentSound silent;         // the queue moved on by the clock without the audio
 };
 Sound sound;
 
 }  // namespace
 
-void soundStart(uint64_t now) { sound.lastPull = now; }
+void soundStart(uint64_t now) { silentSoundFrom(sound.silent, now); }
 
 // Browsers start audio only after a gesture: until then (and whenever the page's clock runs
 // faster than real time) the queue plays on the clock, silently, so that nothing waits for it.
@@ -32,17 +33,14 @@ void soundService(uint64_t now) {
     const bool audio = tb_audio_running() && tb_clock_rate() == 1;
     if (audio != sound.followsAudio) {
         sound.followsAudio = audio;
-        sound.lastPull = now;
+        silentSoundFrom(sound.silent, now);
         if (audio) sound.voice = SpeakerVoice{};
     }
     if (audio) {
         if (soundUnitsPending() > 0) tb_audio_wanted();
         return;
     }
-    if (now <= sound.lastPull) return;
-    SoundSpan spans[maxSpans];
-    soundPull(static_cast<double>(now - sound.lastPull) * soundUnitsPerSecond / backend::pitHz, spans, maxSpans);
-    sound.lastPull = now;
+    silentSoundFollow(sound.silent, now);
 }
 
 }  // namespace tiltblox::web

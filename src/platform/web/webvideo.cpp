@@ -6,6 +6,7 @@
 
 #include "platform/backend.h"
 #include "platform/platform.h"
+#include "platform/shared/framepacing.h"
 #include "platform/shared/scaling.h"
 #include "platform/web/webinternal.h"
 
@@ -24,9 +25,7 @@ struct Video {
     bool filled = false;              // the canvas holds a whole picture
     int page = -1;                    // what the last frame showed
     uint64_t generation = 0;
-    uint64_t lastPresent = 0;
-    bool presentedOnce = false;
-    uint64_t framePit = backend::pitHz / 60;
+    FramePacing pacing;               // at most one frame each display refresh
 };
 Video video;
 
@@ -54,7 +53,7 @@ void fitCanvas() {
 
 bool pictureChanged() {
     const int page = shownPage();
-    return page != video.page || pageGeneration(page) != video.generation || !video.presentedOnce;
+    return page != video.page || pageGeneration(page) != video.generation || !video.pacing.presentedOnce;
 }
 
 void drawFrame() {
@@ -83,7 +82,7 @@ void videoOpen() {
     video.indexes.assign(pagePixelCount, 0);
     video.width = video.height = 0;
     video.open = true;
-    video.presentedOnce = false;
+    video.pacing.presentedOnce = false;
     videoPresentIfDue(backend::nowPit());
 }
 
@@ -97,7 +96,7 @@ bool videoFrameWaiting(uint64_t& dueAt) {
     const int size = tb_canvas_size();
     const bool resized = (size >> 16 & 0xFFFF) != video.width || (size & 0xFFFF) != video.height;
     if (!resized && !pictureChanged()) return false;
-    dueAt = video.presentedOnce ? video.lastPresent + video.framePit : 0;
+    dueAt = nextFrameAt(video.pacing);
     return true;
 }
 
@@ -107,8 +106,7 @@ void videoPresentIfDue(uint64_t now) {
     video.page = shownPage();
     video.generation = pageGeneration(video.page);
     drawFrame();
-    video.presentedOnce = true;
-    video.lastPresent = backend::nowPit();
+    framePresented(video.pacing, backend::nowPit());
 }
 
 }  // namespace tiltblox::web
