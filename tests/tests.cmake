@@ -150,4 +150,7 @@ target_link_options(reliability_files_test PRIVATE
 add_test(NAME reliability_soak_short
          COMMAND tiltblox-soak --games 20 --seed 1 --quiet)
 set_tests_properties(reliability_soak_short PROPERTIES TIMEOUT 900 LABELS headless)
+# The upstream tarball of a tree without git takes its source files and nothing else.
+add_test(NAME package.sources COMMAND ${PROJECT_SOURCE_DIR}/tests/package/sources_test ${PROJECT_SOURCE_DIR})
+set_tests_properties(package.sources PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77 LABELS headless)
 include(tests/golden/golden.cmake)
