@@ -149,32 +149,21 @@ class WindowTest : public ::testing::Test {
                                     " sleep 0.2 key " + keys;
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
-    // What the game last asked the window manager about the full screen, as a window manager
-    // would hear it (a message to the root window): 1 full screen, 0 a window, -1 nothing
-    // (waiting a while for a request that may still come). The virtual display has no window
-    // manager to grant it, so the window keeps its size.
-    int fullScreenRequest(Window window, bool wantFullScreen) {
-        const Atom state = XInternAtom(x, "_NET_WM_STATE", False);
-        const Atom full = XInternAtom(x, "_NET_WM_STATE_FULLSCREEN", False);
-        int last = -1;
-        for (int tries = 0; tries < (wantFullScreen ? 200 : 50); ++tries) {
-            XEvent event;
-            while (XCheckTypedEvent(x, ClientMessage, &event)) {
-                const XClientMessageEvent& message = event.xclient;
-                if (message.window == window && message.message_type == state &&
-                    (static_cast<Atom>(message.data.l[1]) == full || static_cast<Atom>(message.data.l[2]) == full))
-                    last = message.data.l[0] == 1 ? 1 : 0;
-            }
-            if (last == (wantFullScreen ? 1 : 0)) break;
+    // Waits until the window lies where `box` says, at most a few seconds; where it lies then.
+    Box waitForBox(Window window, const Box& box) {
+        Box now;
+        for (int tries = 0; tries < 300; ++tries) {
+            now = windowBox(window);
+            if (now == box) break;
             usleep(20000);
         }
-        return last;
+        return now;
     }
     std::string settingsText() { return readWhole(settingsFile); }
     // Waits until the settings file says `line`.
     bool fileSays(const std::string& line) {
         for (int tries = 0; tries < 300; ++tries) {
-            if (settingsText().find("\n" + line + "\n") != std::string::npos) return true;
+            if (("\n" + settingsText()).find("\n" + line + "\n") != std::string::npos) return true;
             usleep(20000);
         }
         return false;
@@ -267,23 +256,25 @@ TEST_F(WindowTest, EachScaleModePutsThePictureWhereItSays) {
 
 // What the player changes is found as it was left at the next start; the command line lasts
 // one run.
+const Box wholeScreen{0, 0, screenW, screenH};
+const Box firstWindow{64, 80, 1152, 864};  // 4:3 in nine tenths of the screen, in its middle
+
 TEST_F(WindowTest, FullScreenAndWindowSizeAreRememberedForTheNextStart) {
     start({});
     Window window = gameWindow();
     ASSERT_NE(window, 0u);
-    EXPECT_EQ(windowBox(window), (Box{64, 80, 1152, 864})) << "the first window: 4:3 in nine tenths of the screen";
-    EXPECT_NE(fullScreenRequest(window, false), 1);
+    EXPECT_EQ(windowBox(window), firstWindow) << "the first window";
     press(window, "alt+Return");
-    EXPECT_EQ(fullScreenRequest(window, true), 1);
+    EXPECT_EQ(waitForBox(window, wholeScreen), wholeScreen) << "not full screen";
     EXPECT_TRUE(fileSays("fullscreen = on")) << settingsText();
     test::stopProgram(game);
 
     start({});
     window = gameWindow();
     ASSERT_NE(window, 0u);
-    EXPECT_EQ(fullScreenRequest(window, true), 1) << "not full screen again";
+    EXPECT_EQ(waitForBox(window, wholeScreen), wholeScreen) << "not full screen again";
     press(window, "alt+Return");
-    EXPECT_EQ(fullScreenRequest(window, false), 0);
+    EXPECT_EQ(waitForBox(window, firstWindow), firstWindow) << "not back in the window";
     EXPECT_TRUE(fileSays("fullscreen = off")) << settingsText();
     test::stopProgram(game);
 
@@ -291,7 +282,7 @@ TEST_F(WindowTest, FullScreenAndWindowSizeAreRememberedForTheNextStart) {
     start({});
     window = gameWindow();
     ASSERT_NE(window, 0u);
-    EXPECT_NE(fullScreenRequest(window, false), 1);
+    EXPECT_EQ(windowBox(window), firstWindow);
     XResizeWindow(x, window, 800, 600);
     XSync(x, False);
     EXPECT_EQ(waitForSize(window, 800, 600).width, 800);
@@ -305,7 +296,6 @@ TEST_F(WindowTest, FullScreenAndWindowSizeAreRememberedForTheNextStart) {
     start({});
     window = gameWindow();
     ASSERT_NE(window, 0u);
-    EXPECT_NE(fullScreenRequest(window, false), 1);
     const Box again = windowBox(window);
     EXPECT_EQ(again.width, 800);
     EXPECT_EQ(again.height, 600);
@@ -316,9 +306,74 @@ TEST_F(WindowTest, FullScreenAndWindowSizeAreRememberedForTheNextStart) {
     start({"--fullscreen"});
     window = gameWindow();
     ASSERT_NE(window, 0u);
-    EXPECT_EQ(fullScreenRequest(window, true), 1);
+    EXPECT_EQ(waitForBox(window, wholeScreen), wholeScreen) << "--fullscreen";
     test::stopProgram(game);
     EXPECT_EQ(settingsText(), before);
+}
+
+// On a display without a window manager (this one) full screen fills the screen with the whole
+// picture, and the window comes back whole at its own size; switching on and off never
+// changes the window's size in the file, whether it is chosen from the desktop or the player's.
+TEST_F(WindowTest, FullScreenFillsTheScreenAndTheWindowComesBackWhole) {
+    struct SwitchCase {
+        const char* key;
+        const char* settings;  // the settings file before, or nullptr for none
+        Box window;
+        const char* remembered;  // the window's size as the file says it afterwards
+    };
+    const SwitchCase cases[] = {
+        {"F11", nullptr, firstWindow, "window size = auto"},
+        {"alt+Return", nullptr, firstWindow, "window size = auto"},
+        {"F11", "window size = 800x600\n", {240, 212, 800, 600}, "window size = 800x600"},
+    };
+    // The whole picture (sharp, 4:3) as it lies in an area of that size.
+    const auto pictureIn = [](int width, int height) {
+        const int pictureWidth = std::min(width, height * 4 / 3);
+        const int pictureHeight = pictureWidth * 3 / 4;
+        return Box{(width - pictureWidth) / 2, (height - pictureHeight) / 2, pictureWidth, pictureHeight};
+    };
+    // What is not black fills the picture from side to side and to its foot, and from its top
+    // (the intro and the title) or from page row 7 (the game screen).
+    const auto near = [](const Box& shown, const Box& picture) {
+        const int gameTop = picture.y + 7 * picture.height / 350;
+        return std::abs(shown.x - picture.x) <= 1 && std::abs(shown.width - picture.width) <= 2 &&
+               (std::abs(shown.y - picture.y) <= 1 || std::abs(shown.y - gameTop) <= 2) &&
+               std::abs(shown.y + shown.height - picture.y - picture.height) <= 2;
+    };
+    const auto waitForPicture = [&](Window window, const Box& expected) {
+        Box shown = settledPicture(window);
+        for (int tries = 0; tries < 50 && !near(shown, expected); ++tries) {
+            usleep(100000);
+            shown = pictureBox(window);
+        }
+        return shown;
+    };
+    for (const SwitchCase& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + (c.settings ? std::string(", ") + c.settings : std::string()));
+        fs::remove_all(folder / "config");
+        if (c.settings) {
+            fs::create_directories(settingsFile.parent_path());
+            std::ofstream(settingsFile) << c.settings;
+        }
+        start({});
+        const Window window = gameWindow();
+        ASSERT_NE(window, 0u);
+        ASSERT_EQ(waitForBox(window, c.window), c.window);
+        const Box inWindow = pictureIn(c.window.width, c.window.height);
+        EXPECT_PRED2(near, waitForPicture(window, inWindow), inWindow);
+
+        press(window, c.key);
+        EXPECT_EQ(waitForBox(window, wholeScreen), wholeScreen) << "full screen does not fill the screen";
+        const Box inScreen = pictureIn(screenW, screenH);
+        EXPECT_PRED2(near, waitForPicture(window, inScreen), inScreen) << "the picture does not fill the screen";
+
+        press(window, c.key);
+        EXPECT_EQ(waitForBox(window, c.window), c.window) << "the window did not come back at its size";
+        EXPECT_PRED2(near, waitForPicture(window, inWindow), inWindow) << "the picture is not whole in the window";
+        test::stopProgram(game);
+        EXPECT_TRUE(fileSays("fullscreen = off")) << settingsText();
+        EXPECT_TRUE(fileSays(c.remembered)) << settingsText();
+    }
 }
 
 // The loudest sample the game sent to the sound device.

@@ -58,6 +58,11 @@ bool videoCaptureWindow(std::vector<uint32_t>& pixels, int& width, int& height, 
 // The picture shown now (a page or the text screen), 640 x 350 colour indexes.
 const uint8_t* videoShownPicture();
 
+// ---------------------------------------------------------------- windowmanager.cpp
+
+// Whether a window manager runs on the window's display (true wherever that cannot be told).
+bool windowManagerRuns(SDL_Window* window);
+
 // ---------------------------------------------------------------- sdlsound.cpp
 
 void soundOpen();                  // the audio device, or silent play when there is none

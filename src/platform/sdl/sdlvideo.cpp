@@ -37,9 +37,9 @@ struct Video {
     PageScaling scaling;             // how the picture is scaled to its area
     bool graphics = false;
     bool fullScreen = false;
-    int openedWidth = 0;             // the window's size when it was made
-    int openedHeight = 0;
-    bool resized = false;            // its size has changed since
+    bool ownFullScreen = false;      // full screen by covering the screen (no window manager)
+    SDL_Rect windowed{};             // the window's place and size out of full screen
+    bool settling = false;           // back from full screen, until the window has its size again
     ColourMode colourMode = ColourMode::standard;  // what the scaling was planned for
     std::vector<uint8_t> indexes;    // the picture the window shows, as colour indexes
     std::vector<uint8_t> composed;   // the picture with what is shown over it
@@ -83,9 +83,33 @@ void firstWindowSize(int& width, int& height) {
     height = width * 3 / 4;
 }
 
-// Full screen on the desktop's own mode, or back to the window; false when it failed.
+// Full screen on the desktop's own mode, or back to the window; false when it failed. Without
+// a window manager to grant the request the window itself covers its display, and comes back
+// to its own place and size.
 bool setFullScreen(bool wanted) {
-    if (SDL_SetWindowFullscreen(video.window, wanted ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
+    if (wanted == video.fullScreen) return true;
+    if (wanted) {
+        SDL_GetWindowPosition(video.window, &video.windowed.x, &video.windowed.y);
+        video.ownFullScreen = !windowManagerRuns(video.window);
+        if (video.ownFullScreen) {
+            SDL_Rect screen{0, 0, 0, 0};
+            const int display = std::max(SDL_GetWindowDisplayIndex(video.window), 0);
+            if (SDL_GetDisplayBounds(display, &screen) != 0 || screen.w <= 0 || screen.h <= 0) return false;
+            SDL_SetWindowPosition(video.window, screen.x, screen.y);
+            SDL_SetWindowSize(video.window, screen.w, screen.h);
+        } else if (SDL_SetWindowFullscreen(video.window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+            return false;
+        }
+    } else {
+        if (video.ownFullScreen) {
+            SDL_SetWindowSize(video.window, video.windowed.w, video.windowed.h);
+            SDL_SetWindowPosition(video.window, video.windowed.x, video.windowed.y);
+        } else if (SDL_SetWindowFullscreen(video.window, 0) != 0) {
+            return false;
+        }
+        video.ownFullScreen = false;
+        video.settling = true;
+    }
     video.fullScreen = wanted;
     SDL_ShowCursor(wanted ? SDL_DISABLE : SDL_ENABLE);
     video.repaint = true;
@@ -93,17 +117,26 @@ bool setFullScreen(bool wanted) {
 }
 
 // The window's size changed: when the player made it so, it is remembered for the next
-// start. (SDL may tell of a resize from outside only as a change of size, so both are
-// looked at, and the size the window was made with counts only once another was seen.)
-void noteWindowSize() {
+// start. Full screen, and the way back from it, are never the player's size: back from full
+// screen the window settles at its own size again (SDL may first repeat the screen's size),
+// and a size is the player's only once it has (SDL may tell of a resize from outside only as
+// a change of size, so both kinds of event are looked at; `outside` for a resize the display
+// itself reports).
+void noteWindowSize(bool outside) {
     if (video.fullScreen ||
         (SDL_GetWindowFlags(video.window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)))
         return;
     int width = 0;
     int height = 0;
     SDL_GetWindowSize(video.window, &width, &height);
-    if (!video.resized && width == video.openedWidth && height == video.openedHeight) return;
-    video.resized = true;
+    const bool own = width == video.windowed.w && height == video.windowed.h;
+    if (video.settling) {
+        if (own || outside) video.settling = false;
+        return;
+    }
+    if (own) return;
+    video.windowed.w = width;
+    video.windowed.h = height;
     video.plan.width = width;
     video.plan.height = height;
     window::windowResized(width, height);
@@ -121,15 +154,25 @@ bool createWindow() {
     int width = 0;
     int height = 0;
     firstWindowSize(width, height);
-    // Full screen from the start where the player left it so: no window first.
+    // Full screen from the start where the player left it so: no window first. On X the window
+    // is made hidden and made full screen before it is shown, the way the display allows.
     const bool fullScreen = video.plan.fullScreen;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool hiddenFirst = fullScreen && driver && SDL_strcasecmp(driver, "x11") == 0;
     video.window = SDL_CreateWindow("TILTBLOX", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
-                                        (fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+                                        (hiddenFirst ? SDL_WINDOW_HIDDEN
+                                                     : (fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0)));
     if (!video.window) return false;
-    video.openedWidth = width;
-    video.openedHeight = height;
-    video.resized = false;
+    video.windowed = SDL_Rect{0, 0, width, height};
+    SDL_GetWindowPosition(video.window, &video.windowed.x, &video.windowed.y);
+    video.settling = false;
+    video.fullScreen = fullScreen && !hiddenFirst;
+    video.ownFullScreen = false;
+    if (hiddenFirst) {
+        setFullScreen(true);
+        SDL_ShowWindow(video.window);
+    }
     SDL_SetWindowMinimumSize(video.window, window::minWidth, window::minHeight);
     // The window's pixels are the processor's own, never a texture of a graphics library.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -137,8 +180,7 @@ bool createWindow() {
     video.indexes.assign(pagePixelCount, 0);
     video.indexesFilled = false;
     readRefreshRate();
-    video.fullScreen = fullScreen;
-    if (fullScreen) SDL_ShowCursor(SDL_DISABLE);
+    if (video.fullScreen) SDL_ShowCursor(SDL_DISABLE);
     video.pacing.presentedOnce = false;
     return true;
 }
@@ -332,7 +374,7 @@ void videoHandleEvent(const SDL_Event& event) {
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:
-            noteWindowSize();
+            noteWindowSize(event.window.event == SDL_WINDOWEVENT_RESIZED);
             video.repaint = true;
             break;
         case SDL_WINDOWEVENT_DISPLAY_CHANGED:
