@@ -1,7 +1,7 @@
 // headless_runner_test.cpp - the headless machine (key scripts, stops, shots, PNG files) and the
 // scenario runner tiltblox-sim.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
 #include "pngcheck.h"
+#include "support/desktop.h"
 #include "support/gametest.h"
 #include "support/wholefile.h"
 
@@ -295,13 +296,17 @@ struct RunnerOutput {
     std::string err;
 };
 
+// Runs the scenario runner in the current folder with these arguments (separated by blanks)
+// and this process's environment; one that has not ended within two minutes is stopped.
 RunnerOutput runRunner(const std::string& arguments) {
-    std::string command = std::string("'") + TILTBLOX_BINARY_DIR + "/tiltblox-sim' " + arguments +
-                          " >runner.out 2>runner.err";
-    int raw = std::system(command.c_str());
-    RunnerOutput output{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readWhole("runner.out"),
-                        readWhole("runner.err")};
-    return output;
+    std::vector<std::string> argv{std::string(TILTBLOX_BINARY_DIR) + "/tiltblox-sim"};
+    std::istringstream words(arguments);
+    for (std::string word; words >> word;) argv.push_back(word);
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable != nullptr; ++variable) environment.emplace_back(*variable);
+    test::Program program = test::startProgram(argv, environment, ".");
+    const test::Finished finished = test::waitForProgram(program, 120);
+    return {finished.status, finished.out, finished.err};
 }
 
 TEST_F(HeadlessTest, RunnerRejectsBadArgumentsAndScriptsClearly) {
