@@ -168,5 +168,35 @@ TEST_F(PlayKeysTest, KeyNamesAreTheKeysTheySay) {
     for (const NameCase& c : cases) EXPECT_EQ(playKeyNamed(c.name), c.key) << c.name;
 }
 
+// The page's keys panel hands over lines as the settings file has them: each line is taken or
+// named by its number, and a line named is left out whole.
+TEST_F(PlayKeysTest, LinesOfKeysAreTakenOrNamedByNumber) {
+    struct TextCase {
+        const char* text;
+        std::vector<std::string> complaints;  // the start of each, in order
+        PhysicalKey key;                      // a key to look at afterwards
+        int8_t action;                        // and what it does
+    };
+    const TextCase cases[] = {
+        {"left = a\nright = d\n", {}, letterKey('d'), static_cast<int8_t>(PlayAction::right)},
+        {"key left = a", {}, letterKey('a'), static_cast<int8_t>(PlayAction::left)},
+        {"# mine\n\n  drop = w  \r\n", {}, letterKey('w'), static_cast<int8_t>(PlayAction::drop)},
+        {"left = a\nsound = a\n", {"line 2: the key \"a\" already does left"}, letterKey('a'),
+         static_cast<int8_t>(PlayAction::left)},
+        {"board = nokey c\nquit = q", {"line 1: unknown key \"nokey\""}, letterKey('c'), PlayKeys::itself},
+        {"jump = j\nleft\n", {"line 1: unknown action \"jump\"", "line 2: not ACTION = KEYS"}, letterKey('j'),
+         PlayKeys::itself},
+        {"", {}, PhysicalKey::left, PlayKeys::itself},
+    };
+    for (const TextCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<std::string> complaints;
+        const PlayKeys keys = playKeysFromText(c.text, complaints);
+        ASSERT_EQ(complaints.size(), c.complaints.size());
+        for (size_t i = 0; i < complaints.size(); ++i) EXPECT_EQ(complaints[i].rfind(c.complaints[i], 0), 0u) << complaints[i];
+        EXPECT_EQ(keys.action[static_cast<int>(c.key)], c.action);
+    }
+}
+
 }  // namespace
 }  // namespace tiltblox

@@ -329,14 +329,9 @@ Settings parseSettings(const std::string& text, std::vector<std::string>& compla
             continue;
         }
         if (name.compare(0, std::strlen(keyLinePrefix), keyLinePrefix) == 0) {
-            PlayAction action;
             std::string complaint;
-            const std::string actionWord = trimmed(name.substr(std::strlen(keyLinePrefix)));
-            if (!playActionFromName(actionWord, action))
-                complaints.push_back(where + "unknown action \"" + actionWord +
-                                     "\" (left, right, drop, pause, sound, board, quit)");
-            else if (!bindPlayKeys(settings.keys, action, value, complaint))
-                complaints.push_back(where + complaint);
+            if (!bindPlayKeyLine(settings.keys, trimmed(name.substr(std::strlen(keyLinePrefix))), value, complaint))
+                complaints.push_back(where + printable(complaint));
             continue;
         }
         if (!info) {

@@ -145,17 +145,62 @@ bool bindPlayKeys(PlayKeys& keys, PlayAction action, const std::string& names, s
     return true;
 }
 
-bool playKeyPress(const PlayKeys& keys, PhysicalKey key, int letter, unsigned mods, KeyPress& press, bool& remapped) {
-    remapped = false;
-    if (!(mods & (keyMod::ctrl | keyMod::alt | keyMod::gui))) {
-        const PhysicalKey place = letter >= 'a' && letter <= 'z' ? letterKey(static_cast<char>(letter)) : key;
-        const int8_t action = keys.action[static_cast<int>(place) & 0xFF];
-        if (action == PlayKeys::removed) return false;
-        if (action >= 0) {
-            remapped = true;
-            return translatePcKey(actionKeys[action], 0, 0, press);
-        }
+bool bindPlayKeyLine(PlayKeys& keys, const std::string& action, const std::string& names, std::string& complaint) {
+    PlayAction which;
+    if (!playActionFromName(action, which)) {
+        complaint = "unknown action \"" + lowered(action) + "\" (left, right, drop, pause, sound, board, quit)";
+        return false;
     }
+    return bindPlayKeys(keys, which, names, complaint);
+}
+
+PlayKeys playKeysFromText(const std::string& text, std::vector<std::string>& complaints) {
+    PlayKeys keys;
+    std::string line;
+    int number = 0;
+    for (size_t at = 0; at <= text.size(); ++at) {
+        if (at < text.size() && text[at] != '\n') {
+            line += text[at];
+            continue;
+        }
+        ++number;
+        const size_t first = line.find_first_not_of(" \t\r");
+        std::string trimmed = first == std::string::npos ? "" : line.substr(first);
+        while (!trimmed.empty() && (trimmed.back() == ' ' || trimmed.back() == '\t' || trimmed.back() == '\r'))
+            trimmed.pop_back();
+        line.clear();
+        if (trimmed.empty() || trimmed[0] == '#') continue;
+        const size_t equals = trimmed.find('=');
+        std::string complaint;
+        if (equals == std::string::npos) {
+            complaint = "not ACTION = KEYS";
+        } else {
+            std::string action = lowered(trimmed.substr(0, equals));
+            while (!action.empty() && action.back() == ' ') action.pop_back();
+            if (action.compare(0, 4, "key ") == 0) action = action.substr(action.find_first_not_of(' ', 4));
+            bindPlayKeyLine(keys, action, trimmed.substr(equals + 1), complaint);
+        }
+        if (!complaint.empty()) complaints.push_back("line " + std::to_string(number) + ": " + complaint);
+    }
+    return keys;
+}
+
+int playKeyAction(const PlayKeys& keys, PhysicalKey key, int letter, unsigned mods) {
+    if (mods & (keyMod::ctrl | keyMod::alt | keyMod::gui)) return PlayKeys::itself;
+    const PhysicalKey place = letter >= 'a' && letter <= 'z' ? letterKey(static_cast<char>(letter)) : key;
+    return keys.action[static_cast<int>(place) & 0xFF];
+}
+
+bool playActionPress(int action, KeyPress& press) {
+    if (action < 0 || action >= playActionCount) return false;
+    return translatePcKey(actionKeys[action], 0, 0, press);
+}
+
+bool playKeyPress(const PlayKeys& keys, PhysicalKey key, int letter, unsigned mods, KeyPress& press, bool& remapped) {
+    const int action = playKeyAction(keys, key, letter, mods);
+    remapped = action >= 0;
+    if (action == PlayKeys::removed) return false;
+    if (remapped) return playActionPress(action, press);
     return translatePcKey(key, letter, mods, press);
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/shared/pckeys.h"
 
@@ -36,8 +37,23 @@ struct PlayKeys {
 // else: the whole line is then left out.
 bool bindPlayKeys(PlayKeys& keys, PlayAction action, const std::string& names, std::string& complaint);
 
+// The same for a line's action named by its word ("left"); an unknown action is complained of.
+bool bindPlayKeyLine(PlayKeys& keys, const std::string& action, const std::string& names, std::string& complaint);
+
+// The keys of a text of `ACTION = KEYS` lines (a leading "key " is allowed; blank lines and
+// lines starting with # are skipped): each line taken as bindPlayKeyLine takes it, a line
+// that is not taken complained of as "line N: ...".
+PlayKeys playKeysFromText(const std::string& text, std::vector<std::string>& complaints);
+
 // The key named (as above), or unknown.
 PhysicalKey playKeyNamed(const std::string& name);
+
+// What a key does while the game plays: PlayKeys::itself, PlayKeys::removed or a PlayAction.
+// A key held with Ctrl, Alt or the logo key is always itself. `letter`: the lower-case letter
+// the player's layout puts on the key ('a'..'z'), by which a letter key is found, else 0.
+int playKeyAction(const PlayKeys& keys, PhysicalKey key, int letter, unsigned mods);
+// The codes an action's own key gives (the arrows, the space bar, P, S, C and Q).
+bool playActionPress(int action, KeyPress& press);
 
 // The codes a key press gives while the game plays: the key's own (translatePcKey) when it is
 // itself, the codes of the action's own key when the player gave it one; false when it gives

@@ -1,11 +1,14 @@
 // pagefacts.cpp - writes facts.js, what the page shares with the program, from the program's
 // own headers: the key places, the modifier bits, the event kinds, what the game listens for,
-// the letters it acts on in play and the palette. Built and run (under node) with the page.
+// the letters it acts on in play, the colour modes, the actions of the player's own keys and
+// the palette. Built and run (under node) with the page.
 #include <cstdio>
 
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
+#include "platform/shared/colourmodes.h"
 #include "platform/shared/pckeys.h"
+#include "platform/shared/playkeys.h"
 #include "platform/web/webinternal.h"
 #include "play/playkeys.h"
 
@@ -87,6 +90,13 @@ int main() {
     object("want", wants);
     using namespace tiltblox::playKeys;
     std::printf("  playLetters: '%c%c%c%c',\n", pause, sound, scores, quit);
+    std::printf("  colourModes: [");
+    for (int i = 0; i < tiltblox::colourModeCount; ++i)
+        std::printf("%s'%s'", i ? ", " : "", tiltblox::colourModeName(static_cast<tiltblox::ColourMode>(i)));
+    std::printf("],\n  playActions: [");
+    for (int i = 0; i < tiltblox::playActionCount; ++i)
+        std::printf("%s'%s'", i ? ", " : "", tiltblox::playActionName(static_cast<tiltblox::PlayAction>(i)));
+    std::printf("],\n");
     std::printf("  palette: [");
     for (int i = 0; i < 16; ++i) std::printf("%s'#%06x'", i ? ", " : "", static_cast<unsigned>(tiltblox::egaPalette[i]));
     std::printf("],\n};\n");

@@ -32,7 +32,9 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${WEB_DIR}/webint
 # What the page shares with the program, written by a small program built from the same
 # headers and run under node.
 find_program(TILTBLOX_NODE NAMES node nodejs REQUIRED)
-add_executable(pagefacts ${WEB_DIR}/pagefacts.cpp ${PROJECT_SOURCE_DIR}/src/platform/pages.cpp)
+add_executable(pagefacts ${WEB_DIR}/pagefacts.cpp ${PROJECT_SOURCE_DIR}/src/platform/pages.cpp
+  ${PROJECT_SOURCE_DIR}/src/platform/shared/colourmodes.cpp ${PROJECT_SOURCE_DIR}/src/platform/shared/playkeys.cpp
+  ${PROJECT_SOURCE_DIR}/src/platform/shared/pckeys.cpp)
 target_include_directories(pagefacts PRIVATE ${PROJECT_SOURCE_DIR}/src)
 target_link_options(pagefacts PRIVATE -sENVIRONMENT=node -sWASM=0 -sERROR_ON_UNDEFINED_SYMBOLS=0 -sWARN_ON_UNDEFINED_SYMBOLS=0)
 set_target_properties(pagefacts PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${PAGE_DIR})
@@ -70,7 +72,7 @@ set_property(TARGET tiltblox APPEND PROPERTY LINK_DEPENDS
 
 # The page itself: index.html, and page.js put together from its modules (by concern) after
 # the facts it shares with the program.
-set(PAGE_MODULES life canvas keys touch audio storage program)
+set(PAGE_MODULES life canvas keys touch audio storage choices program)
 set(PAGE_PARTS ${WEB_DIR}/page/begin.js ${PAGE_DIR}/facts.js)
 foreach(module IN LISTS PAGE_MODULES)
   list(APPEND PAGE_PARTS ${WEB_DIR}/page/${module}.js)

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/platform.h"
@@ -11,6 +12,7 @@
 #include "platform/shared/hostloop.h"
 #include "platform/shared/pckeys.h"
 #include "platform/shared/pitclock.h"
+#include "platform/shared/playkeys.h"
 #include "platform/web/webinternal.h"
 
 namespace tiltblox::web {
@@ -48,11 +50,20 @@ void readEvents(uint64_t now) {
         const PhysicalKey key = static_cast<PhysicalKey>((event >> 8) & 0xFF);
         if (kind == keyDown) {
             const int typed = (event >> 16) & 0xFF;
+            const unsigned mods = static_cast<unsigned>(event >> 24) & 0xFF;
+            // While the game plays a key may do what the player gave it; elsewhere it is itself.
+            const int letter = typed >= 'a' && typed <= 'z' ? typed : (typed >= 'A' && typed <= 'Z' ? typed + 32 : 0);
+            const int action =
+                keysWanted().want == KeyWant::play ? playKeyAction(activePlayKeys(), key, letter, mods) : PlayKeys::itself;
             KeyPress press{0, 0};
-            if (translateTypedKey(key, typed, static_cast<unsigned>(event >> 24) & 0xFF, press))
+            const bool gives = action == PlayKeys::itself ? translateTypedKey(key, typed, mods, press)
+                                                          : playActionPress(action, press);
+            if (gives) {
                 typematicHold(held, key, press, keyboardTime(now));
-            else
+                held.remapped = action >= 0;
+            } else {
                 typematicStop(held);
+            }
         } else if (kind == keyUp) {
             typematicRelease(held, key);
         } else if (kind == focusLost) {
@@ -195,6 +206,24 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE int tb_gives_key(int key, int typed, int mods) {
     tiltblox::KeyPress press{0, 0};
     return tiltblox::translateTypedKey(static_cast<tiltblox::PhysicalKey>(key), typed, static_cast<unsigned>(mods), press);
+}
+
+// Room for a text the page hands the program (UTF-8, ending in a zero byte).
+EMSCRIPTEN_KEEPALIVE char* tb_text_room(int bytes) {
+    static std::vector<char> room;
+    room.assign(static_cast<size_t>(std::max(bytes, 1)), '\0');
+    return room.data();
+}
+
+// The player's own keys for play, as lines of ACTION = KEYS (the desktop settings file's key
+// lines); what could not be taken, one line each, empty when all was.
+EMSCRIPTEN_KEEPALIVE const char* tb_set_play_keys(const char* text) {
+    static std::string said;
+    std::vector<std::string> complaints;
+    tiltblox::setActivePlayKeys(tiltblox::playKeysFromText(text ? text : "", complaints));
+    said.clear();
+    for (const std::string& complaint : complaints) said += complaint + "\n";
+    return said.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE int tb_is_full_screen_toggle(int key, int mods) {

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/shared/colourmodes.h"
+
 namespace tiltblox::web {
 
 // ---------------------------------------------------------------- webvideo.cpp
@@ -12,6 +14,8 @@ void videoClose();
 // When the picture changed since the last frame: true, with the time it may be shown.
 bool videoFrameWaiting(uint64_t& dueAt);
 void videoPresentIfDue(uint64_t now);
+// What the canvas shows for each colour index from the next frame on.
+void videoSetColours(ColourMode mode);
 
 // ---------------------------------------------------------------- websound.cpp
 

@@ -19,7 +19,7 @@ struct Video {
     int width = 0;                    // the canvas's pixels
     int height = 0;
     PageScaling scaling;
-    uint32_t palette[16] = {};        // as the canvas stores pixels: bytes red, green, blue, alpha
+    ColourMode colours = ColourMode::standard;
     std::vector<uint32_t> picture;    // the canvas's pixels as last drawn
     std::vector<uint8_t> indexes;     // the page they show, as colour indexes
     bool filled = false;              // the canvas holds a whole picture
@@ -29,13 +29,12 @@ struct Video {
 };
 Video video;
 
-// The canvas takes bytes red, green, blue, alpha: the palette with red and blue changed round
+// The canvas takes bytes red, green, blue, alpha: the colours with red and blue changed round
 // (the scaling blends the three colours alike, whichever order they have).
-void canvasPalette() {
-    for (int i = 0; i < 16; ++i) {
-        const uint32_t rgb = egaPalette[i];
-        video.palette[i] = 0xFF000000u | (rgb & 0xFFu) << 16 | (rgb & 0xFF00u) | (rgb >> 16 & 0xFFu);
-    }
+ShownColours canvasColours() {
+    ShownColours shown = shownColours(video.colours, egaPalette);
+    swapRedAndBlue(shown);
+    return shown;
 }
 
 // Plans the scaling afresh when the page gave the canvas another size.
@@ -46,7 +45,7 @@ void fitCanvas() {
     if (width <= 0 || height <= 0 || (width == video.width && height == video.height)) return;
     video.width = width;
     video.height = height;
-    planScaling(video.scaling, width, height, video.palette);
+    planScaling(video.scaling, width, height, canvasColours());
     video.picture.assign(static_cast<size_t>(width) * height, 0xFF000000u);
     video.filled = false;
 }
@@ -77,8 +76,16 @@ void drawFrame() {
 
 }  // namespace
 
+void videoSetColours(ColourMode mode) {
+    if (mode == video.colours) return;
+    video.colours = mode;
+    // Planned afresh at the next frame, which draws the whole picture.
+    video.width = video.height = 0;
+    video.filled = false;
+    video.presentedOnce = false;
+}
+
 void videoOpen() {
-    canvasPalette();
     video.indexes.assign(pagePixelCount, 0);
     video.width = video.height = 0;
     video.open = true;
@@ -114,6 +121,14 @@ void videoPresentIfDue(uint64_t now) {
 extern "C" {
 
 // Where the picture lies in an area of the page: x, y, width, height.
+// The colour mode by its number (as ColourMode counts them, the page's facts.colourModes): 1
+// when it is one.
+EMSCRIPTEN_KEEPALIVE int tb_set_colours(int mode) {
+    if (mode < 0 || mode >= tiltblox::colourModeCount) return 0;
+    tiltblox::web::videoSetColours(static_cast<tiltblox::ColourMode>(mode));
+    return 1;
+}
+
 EMSCRIPTEN_KEEPALIVE const int* tb_picture_area(int width, int height) {
     static int area[4];
     const tiltblox::PictureArea fit = tiltblox::fourByThreeArea(width, height);

@@ -87,6 +87,7 @@ var keys = (function () {
   };
 
   addEventListener('keydown', function (keyEvent) {
+    if (choices.owns(keyEvent.target)) return;  // typed into the colours and keys panel
     audio.start();
     var place = places[keyEvent.code];
     if (!place) return;
@@ -111,6 +112,7 @@ var keys = (function () {
     self.push(event.keyDown, place, typed, mods);
   });
   addEventListener('keyup', function (keyEvent) {
+    if (choices.owns(keyEvent.target)) return;
     var place = places[keyEvent.code];
     if (place) self.push(event.keyUp, place, 0, 0);
   });

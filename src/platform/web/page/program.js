@@ -83,6 +83,7 @@ var program = (function () {
     onRuntimeInitialized: function () {
       placePictures();
       life.started();
+      choices.started();
       canvas.layout();
     },
     tb: calls
