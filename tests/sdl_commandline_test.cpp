@@ -12,7 +12,9 @@
 
 #include "desktop/commandline.h"
 #include "desktop/settings.h"
+#include "support/configfolder.h"
 #include "support/desktop.h"
+#include "support/wholefile.h"
 
 namespace tiltblox {
 namespace {
@@ -24,22 +26,18 @@ const char* const usage = "usage: tiltblox [--fullscreen | --window] [--scale sh
 class CommandLineTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/tiltblox-cmdline-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        folder = pattern;
+        ASSERT_FALSE(scratch.path.empty()) << "no temporary folder";
+        folder = scratch.path;
     }
-    void TearDown() override { fs::remove_all(folder); }
     // No display: a window could not open even if the game tried.
-    std::vector<std::string> environment() const {
-        return {"PATH=/usr/bin:/bin", "HOME=" + (folder / "home").string(),
-                "XDG_CONFIG_HOME=" + (folder / "config").string(), "SDL_AUDIODRIVER=dummy"};
-    }
+    std::vector<std::string> environment() const { return scratch.environment(); }
     test::Finished run(std::vector<std::string> arguments, double seconds = 30) {
         arguments.insert(arguments.begin(), test::desktopGame());
         test::Program program = test::startProgram(arguments, environment(), folder.string());
         return test::waitForProgram(program, seconds);
     }
-    fs::path folder;
+    test::ConfigFolder scratch{"cmdline"};
+    fs::path folder;  // its path
 };
 
 TEST_F(CommandLineTest, HelpExplainsEveryOptionAndVersionNamesTheGame) {
@@ -108,13 +106,11 @@ TEST_F(CommandLineTest, EachOptionSetsThisRunOverTheSettingsFile) {
         {{"--version", "--help"}, "help", 40, false, ScaleMode::integer, ""},
         {{"--help", "--version"}, "help", 40, false, ScaleMode::integer, ""},
     };
-    const fs::path settings = folder / "config" / "tiltblox" / "settings";
+    const fs::path settings = scratch.settingsFile;
     fs::create_directories(settings.parent_path());
     const std::string text = "volume = 40\nwindow = 800x600\nscale = integer\n";
     std::ofstream(settings) << text;
-    const char* oldConfig = std::getenv("XDG_CONFIG_HOME");
-    const std::string savedConfig = oldConfig ? oldConfig : "";
-    ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+    scratch.useInThisProcess();
     for (const GoodLine& line : lines) {
         std::string typed = "tiltblox";
         std::vector<const char*> argv = {"tiltblox"};
@@ -135,11 +131,8 @@ TEST_F(CommandLineTest, EachOptionSetsThisRunOverTheSettingsFile) {
         EXPECT_EQ(used.windowWidth, 800) << "no option touches the window's size";
         EXPECT_EQ(used.windowHeight, 600);
     }
-    savedConfig.empty() ? ::unsetenv("XDG_CONFIG_HOME") : ::setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
     desktop::loadSettings({});
-    std::ifstream in(settings);
-    const std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(after, text) << "reading the command line wrote the settings";
+    EXPECT_EQ(test::readWhole(settings), text) << "reading the command line wrote the settings";
 }
 
 struct Mistake {
@@ -185,7 +178,11 @@ TEST_F(CommandLineTest, MistakesAreNamedWithTheUsageAndNoWindowOrFile) {
         EXPECT_EQ(std::count(finished.err.begin(), finished.err.end(), '\n'), 2) << line << ": " << finished.err;
     }
     // Nothing was written anywhere: no settings, no files of the game.
-    EXPECT_TRUE(fs::is_empty(folder)) << "the refused runs left files in " << folder;
+    EXPECT_FALSE(fs::exists(scratch.config)) << "the refused runs made the config folder";
+    EXPECT_TRUE(fs::is_empty(scratch.home) && fs::is_empty(scratch.pictures))
+        << "the refused runs left files in " << folder;
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2)
+        << "the refused runs left files in " << folder;
 }
 
 TEST_F(CommandLineTest, DataDirIsMadeAndTheGameRunsInIt) {
