@@ -318,11 +318,14 @@ TEST_F(SettingsFileTest, TheCommandLineLastsOneRunAndStaysOutOfTheFile) {
 }
 
 // Whatever the player changes, that setting alone is written: what the command line set for
-// this run (volume, full screen, scale) never reaches the file, whichever change writes it,
+// this run (volume, full screen, scale, colours) never reaches the file, whichever change writes it,
 // and the next start without options finds the file's settings with the change.
 TEST_F(SettingsFileTest, TheCommandLineIsNeverWrittenWhateverThePlayerChanges) {
-    const std::string before = "# mine\nvolume = 40\nfullscreen = off\nwindow = 800x600\nscale = integer\n";
-    const desktop::SettingsOverride commandLine{70, true, ScaleMode::square};
+    const std::string before =
+        "# mine\nvolume = 40\nfullscreen = off\nwindow = 800x600\nscale = integer\ncolours = patterns\n";
+    const desktop::SettingsOverride commandLine{70, true, ScaleMode::square, ColourMode::tritanopia};
+    constexpr ColourMode patterns = ColourMode::patterns;
+    constexpr ColourMode tritanopia = ColourMode::tritanopia;
     struct ChangeCase {
         const char* what;
         void (*change)();
@@ -331,28 +334,33 @@ TEST_F(SettingsFileTest, TheCommandLineIsNeverWrittenWhateverThePlayerChanges) {
     };
     const ChangeCase cases[] = {
         {"the volume", [] { desktop::changeVolume(20); },
-         {20, false, 800, 600, ScaleMode::integer}, {20, true, 800, 600, ScaleMode::square}},
+         {20, false, 800, 600, ScaleMode::integer, patterns}, {20, true, 800, 600, ScaleMode::square, tritanopia}},
         {"full screen off", [] { desktop::changeFullScreen(false); },
-         {40, false, 800, 600, ScaleMode::integer}, {70, false, 800, 600, ScaleMode::square}},
+         {40, false, 800, 600, ScaleMode::integer, patterns}, {70, false, 800, 600, ScaleMode::square, tritanopia}},
         {"full screen off and on again", [] { desktop::changeFullScreen(false), desktop::changeFullScreen(true); },
-         {40, true, 800, 600, ScaleMode::integer}, {70, true, 800, 600, ScaleMode::square}},
+         {40, true, 800, 600, ScaleMode::integer, patterns}, {70, true, 800, 600, ScaleMode::square, tritanopia}},
         {"the window's size", [] { desktop::changeWindowSize(1000, 750); },
-         {40, false, 1000, 750, ScaleMode::integer}, {70, true, 1000, 750, ScaleMode::square}},
+         {40, false, 1000, 750, ScaleMode::integer, patterns}, {70, true, 1000, 750, ScaleMode::square, tritanopia}},
         {"the scale", [] { desktop::changeScaleMode(ScaleMode::sharp); },
-         {40, false, 800, 600, ScaleMode::sharp}, {70, true, 800, 600, ScaleMode::sharp}},
+         {40, false, 800, 600, ScaleMode::sharp, patterns}, {70, true, 800, 600, ScaleMode::sharp, tritanopia}},
+        {"the colours", [] { desktop::changeColourMode(ColourMode::deuteranopia); },
+         {40, false, 800, 600, ScaleMode::integer, ColourMode::deuteranopia},
+         {70, true, 800, 600, ScaleMode::square, ColourMode::deuteranopia}},
         {"everything", [] {
              desktop::changeWindowSize(1024, 768);
              desktop::changeScaleMode(ScaleMode::integer);
              desktop::changeVolume(90);
+             desktop::changeColourMode(ColourMode::standard);
              desktop::changeFullScreen(false);
          },
-         {90, false, 1024, 768, ScaleMode::integer}, {90, false, 1024, 768, ScaleMode::integer}},
+         {90, false, 1024, 768, ScaleMode::integer, ColourMode::standard},
+         {90, false, 1024, 768, ScaleMode::integer, ColourMode::standard}},
     };
     for (const ChangeCase& c : cases) {
         SCOPED_TRACE(c.what);
         writeFile(before);
         EXPECT_EQ(load(commandLine), "");
-        EXPECT_TRUE(same(desktop::activeSettings(), (Settings{70, true, 800, 600, ScaleMode::square})))
+        EXPECT_TRUE(same(desktop::activeSettings(), (Settings{70, true, 800, 600, ScaleMode::square, tritanopia})))
             << describe(desktop::activeSettings());
         c.change();
         desktop::writeChangedSettings();  // as at the end of the run
