@@ -61,7 +61,8 @@ TEST_F(CommandLineTest, HelpExplainsEveryOptionAndVersionNamesTheGame) {
 }
 
 // What each well-formed line does to this run, over a settings file that says volume 40, a
-// window of 800 x 600 and integer scaling: the action, the folder and the settings used.
+// window of 800 x 600, integer scaling and patterns for colours: the action, the folder and
+// the settings used.
 struct GoodLine {
     std::vector<std::string> arguments;
     const char* action;  // play, help or version
@@ -69,6 +70,7 @@ struct GoodLine {
     bool fullScreen;
     desktop::ScaleMode scale;
     const char* dataDir;
+    ColourMode colours;
 };
 
 const char* actionName(desktop::CommandLine::Action action) {
@@ -83,32 +85,37 @@ const char* actionName(desktop::CommandLine::Action action) {
 
 TEST_F(CommandLineTest, EachOptionSetsThisRunOverTheSettingsFile) {
     using desktop::ScaleMode;
+    constexpr ColourMode patterns = ColourMode::patterns;
     const GoodLine lines[] = {
-        {{}, "play", 40, false, ScaleMode::integer, ""},
-        {{"--fullscreen"}, "play", 40, true, ScaleMode::integer, ""},
-        {{"--window"}, "play", 40, false, ScaleMode::integer, ""},
-        {{"--fullscreen", "--window"}, "play", 40, false, ScaleMode::integer, ""},
-        {{"--window", "--fullscreen"}, "play", 40, true, ScaleMode::integer, ""},
-        {{"--scale", "square"}, "play", 40, false, ScaleMode::square, ""},
-        {{"--scale=sharp"}, "play", 40, false, ScaleMode::sharp, ""},
-        {{"--scale", "integer", "--scale", "square"}, "play", 40, false, ScaleMode::square, ""},
-        {{"--volume", "0"}, "play", 0, false, ScaleMode::integer, ""},
-        {{"--volume=100"}, "play", 100, false, ScaleMode::integer, ""},
-        {{"--volume", "7"}, "play", 7, false, ScaleMode::integer, ""},
-        {{"--mute"}, "play", 0, false, ScaleMode::integer, ""},
-        {{"--mute", "--volume", "30"}, "play", 0, false, ScaleMode::integer, ""},
-        {{"--volume", "30", "--mute"}, "play", 0, false, ScaleMode::integer, ""},
-        {{"--data-dir", "/games/tiltblox"}, "play", 40, false, ScaleMode::integer, "/games/tiltblox"},
-        {{"--data-dir=relative/folder", "--mute"}, "play", 0, false, ScaleMode::integer, "relative/folder"},
-        {{"--fullscreen", "--scale", "square", "--volume", "55"}, "play", 55, true, ScaleMode::square, ""},
-        {{"--help"}, "help", 40, false, ScaleMode::integer, ""},
-        {{"--version"}, "version", 40, false, ScaleMode::integer, ""},
-        {{"--version", "--help"}, "help", 40, false, ScaleMode::integer, ""},
-        {{"--help", "--version"}, "help", 40, false, ScaleMode::integer, ""},
+        {{}, "play", 40, false, ScaleMode::integer, "", patterns},
+        {{"--fullscreen"}, "play", 40, true, ScaleMode::integer, "", patterns},
+        {{"--window"}, "play", 40, false, ScaleMode::integer, "", patterns},
+        {{"--fullscreen", "--window"}, "play", 40, false, ScaleMode::integer, "", patterns},
+        {{"--window", "--fullscreen"}, "play", 40, true, ScaleMode::integer, "", patterns},
+        {{"--scale", "square"}, "play", 40, false, ScaleMode::square, "", patterns},
+        {{"--scale=sharp"}, "play", 40, false, ScaleMode::sharp, "", patterns},
+        {{"--scale", "integer", "--scale", "square"}, "play", 40, false, ScaleMode::square, "", patterns},
+        {{"--volume", "0"}, "play", 0, false, ScaleMode::integer, "", patterns},
+        {{"--volume=100"}, "play", 100, false, ScaleMode::integer, "", patterns},
+        {{"--volume", "7"}, "play", 7, false, ScaleMode::integer, "", patterns},
+        {{"--mute"}, "play", 0, false, ScaleMode::integer, "", patterns},
+        {{"--mute", "--volume", "30"}, "play", 0, false, ScaleMode::integer, "", patterns},
+        {{"--volume", "30", "--mute"}, "play", 0, false, ScaleMode::integer, "", patterns},
+        {{"--data-dir", "/games/tiltblox"}, "play", 40, false, ScaleMode::integer, "/games/tiltblox", patterns},
+        {{"--data-dir=relative/folder", "--mute"}, "play", 0, false, ScaleMode::integer, "relative/folder", patterns},
+        {{"--fullscreen", "--scale", "square", "--volume", "55"}, "play", 55, true, ScaleMode::square, "", patterns},
+        {{"--help"}, "help", 40, false, ScaleMode::integer, "", patterns},
+        {{"--version"}, "version", 40, false, ScaleMode::integer, "", patterns},
+        {{"--version", "--help"}, "help", 40, false, ScaleMode::integer, "", patterns},
+        {{"--help", "--version"}, "help", 40, false, ScaleMode::integer, "", patterns},
+        {{"--colours", "tritanopia"}, "play", 40, false, ScaleMode::integer, "", ColourMode::tritanopia},
+        {{"--colours=STANDARD", "--mute"}, "play", 0, false, ScaleMode::integer, "", ColourMode::standard},
+        {{"--colours", "protanopia", "--colours", "deuteranopia"}, "play", 40, false, ScaleMode::integer, "",
+         ColourMode::deuteranopia},
     };
     const fs::path settings = scratch.settingsFile;
     fs::create_directories(settings.parent_path());
-    const std::string text = "volume = 40\nwindow = 800x600\nscale = integer\n";
+    const std::string text = "volume = 40\nwindow = 800x600\nscale = integer\ncolours = patterns\n";
     std::ofstream(settings) << text;
     scratch.useInThisProcess();
     for (const GoodLine& line : lines) {
@@ -128,6 +135,7 @@ TEST_F(CommandLineTest, EachOptionSetsThisRunOverTheSettingsFile) {
         EXPECT_EQ(desktop::activeVolume(), line.volume);
         EXPECT_EQ(used.fullScreen, line.fullScreen);
         EXPECT_EQ(used.scale, line.scale);
+        EXPECT_STREQ(colourModeName(used.colours), colourModeName(line.colours));
         EXPECT_EQ(used.windowWidth, 800) << "no option touches the window's size";
         EXPECT_EQ(used.windowHeight, 600);
     }
