@@ -57,11 +57,11 @@ set(TILTBLOX_TEST_PROGRAMS
 # These also link the SDL back end's key terms and the shell's settings (over the headless
 # back end's platform services).
 set(TILTBLOX_SDL_TEST_PROGRAMS
+  desktop_commandline_test
   desktop_options_test
-  sdl_commandline_test
+  desktop_settings_test
   sdl_keymap_test
   sdl_nodisplay_test
-  sdl_settings_test
   sdl_window_test)
 # These start the desktop game on a virtual X display.
 set(TILTBLOX_DISPLAY_TEST_PROGRAMS sdl_window_test)

@@ -1,4 +1,4 @@
-// sdl_settings_test.cpp - the desktop settings file: what it says, what is written back, and
+// desktop_settings_test.cpp - the desktop settings file: what it says, what is written back, and
 // a damaged file, a missing folder or one that cannot be written.
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -48,7 +48,7 @@ std::string describe(const Settings& s) {
     return out.str();
 }
 
-TEST(SdlSettingsTest, WrittenSettingsReadBackTheSame) {
+TEST(DesktopSettingsTest, WrittenSettingsReadBackTheSame) {
     const Settings cases[] = {
         Settings{},
         Settings{0, true, 1152, 864, ScaleMode::integer},
@@ -74,7 +74,7 @@ struct LineCase {
     Settings expected;      // what the line gives, over the defaults
 };
 
-TEST(SdlSettingsTest, EachLineIsTakenOrReportedAndIgnored) {
+TEST(DesktopSettingsTest, EachLineIsTakenOrReportedAndIgnored) {
     const Settings defaults;
     const auto with = [&](auto change) {
         Settings s = defaults;
@@ -139,7 +139,7 @@ TEST(SdlSettingsTest, EachLineIsTakenOrReportedAndIgnored) {
 
 // The player's own keys: each `key ACTION = KEYS` line gives its keys the action; a line that
 // names an unknown action or key, or gives a key a second action, is named and left out whole.
-TEST(SdlSettingsTest, KeyLinesGiveThePlayersOwnKeys) {
+TEST(DesktopSettingsTest, KeyLinesGiveThePlayersOwnKeys) {
     constexpr int8_t left = static_cast<int8_t>(PlayAction::left);
     constexpr int8_t right = static_cast<int8_t>(PlayAction::right);
     constexpr int8_t drop = static_cast<int8_t>(PlayAction::drop);
@@ -196,7 +196,7 @@ TEST(SdlSettingsTest, KeyLinesGiveThePlayersOwnKeys) {
     }
 }
 
-TEST(SdlSettingsTest, RewritingKeepsThePlayersOwnLines) {
+TEST(DesktopSettingsTest, RewritingKeepsThePlayersOwnLines) {
     const std::string previous =
         "# my settings\n"
         "volume = 20   \n"
@@ -223,7 +223,7 @@ TEST(SdlSettingsTest, RewritingKeepsThePlayersOwnLines) {
               0u);
 }
 
-TEST(SdlSettingsTest, TheFileLiesInTheConfigFolder) {
+TEST(DesktopSettingsTest, TheFileLiesInTheConfigFolder) {
     struct PathCase {
         const char* config;  // XDG_CONFIG_HOME, nullptr for unset
         const char* home;    // HOME, likewise

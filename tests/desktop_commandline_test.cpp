@@ -1,4 +1,4 @@
-// sdl_commandline_test.cpp - the desktop game's command line, run as a player types it: the
+// desktop_commandline_test.cpp - the desktop game's command line, run as a player types it: the
 // help, the version, every mistake refused before any window, and the game's folder.
 #include <gtest/gtest.h>
 #include <unistd.h>
