@@ -2,13 +2,21 @@
 // stands the game still, the volume keys, full screen and the screenshots, none of which the
 // game ever sees or finds on its pages.
 #include <SDL.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -26,6 +34,7 @@
 #include "pngcheck.h"
 #include "support/configfolder.h"
 #include "support/wholefile.h"
+#include "special_files.h"
 
 namespace tiltblox {
 namespace {
@@ -295,6 +304,7 @@ TEST_F(SdlWindowKeysTest, ScreenshotsGoToThePlayersPicturesFolder) {
     const fs::path home = folder_ / "home";
     const fs::path config = folder_ / "config";
     fs::create_directories(home / "Bilder");
+    fs::create_directories(config);
     fs::create_directories(folder_ / "elsewhere");
     setenv("HOME", home.c_str(), 1);
     struct FolderCase {
@@ -326,6 +336,159 @@ TEST_F(SdlWindowKeysTest, ScreenshotsGoToThePlayersPicturesFolder) {
                                                      << "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
                                                      << c.userDirsLine << "\n";
         EXPECT_EQ(fs::path(desktop::picturesFolder()), c.expected);
+    }
+}
+
+// A user-dirs file that is not a small plain file (a FIFO, a link to one, a device or a huge
+// file without a line end) is no user-dirs file: F12 neither waits on it nor reads it whole,
+// and the screenshots go to the home folder.
+TEST_F(SdlWindowKeysTest, AUserDirsFileThatIsNoFileIsPassedOver) {
+    const fs::path home = folder_ / "home";
+    const fs::path config = folder_ / "config";
+    fs::create_directories(home / "Bilder");
+    fs::create_directories(config);
+    setenv("HOME", home.c_str(), 1);
+    unsetenv("XDG_PICTURES_DIR");
+    const std::string listing = "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+    struct UserDirsCase {
+        const char* what;
+        std::function<std::string(const fs::path&)> make;  // "" when made, else why not
+        fs::path expected;
+    };
+    const std::vector<UserDirsCase> cases = {
+        {"a FIFO", [](const fs::path& f) { return ::mkfifo(f.c_str(), 0666) == 0 ? "" : "no mkfifo"; }, home},
+        {"a link to a FIFO",
+         [](const fs::path& f) {
+             if (::mkfifo((f.string() + ".fifo").c_str(), 0666) != 0) return "no mkfifo";
+             return ::symlink((f.filename().string() + ".fifo").c_str(), f.c_str()) == 0 ? "" : "no symlink";
+         },
+         home},
+        {"a device that never ends",
+         [](const fs::path& f) {
+             if (::geteuid() != 0) return "making a device needs root";
+             return ::mknod(f.c_str(), S_IFCHR | 0666, makedev(1, 5)) == 0 ? "" : "no mknod";
+         },
+         home},
+        {"256 MiB with no line end",
+         [](const fs::path& f) {
+             const int fd = ::open(f.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+             const bool made = fd >= 0 && ::ftruncate(fd, 256 << 20) == 0;
+             if (fd >= 0) ::close(fd);
+             return made ? "" : "no sparse file";
+         },
+         home},
+        {"the listing after 64 KiB of comments",
+         [&](const fs::path& f) {
+             std::ofstream(f) << std::string(70000, '#') << "\n" << listing;
+             return "";
+         },
+         home},
+        {"a plain listing", [&](const fs::path& f) {
+             std::ofstream(f) << listing;
+             return "";
+         },
+         home / "Bilder"},
+    };
+    for (const UserDirsCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ignored;
+        for (const char* name : {"user-dirs.dirs", "user-dirs.dirs.fifo"}) fs::remove(config / name, ignored);
+        const std::string why = c.make(config / "user-dirs.dirs");
+        if (!why.empty()) {
+            std::cout << "skipped " << c.what << ": " << why << "\n";
+            continue;
+        }
+        const std::string fault = specialtest::inGuardedChild(folder_.string(), [&]() -> std::string {
+            rusage before{};
+            ::getrusage(RUSAGE_SELF, &before);
+            const fs::path found = desktop::picturesFolder();
+            rusage after{};
+            ::getrusage(RUSAGE_SELF, &after);
+            if (after.ru_maxrss - before.ru_maxrss > 16 * 1024)
+                return "reading it took " + std::to_string((after.ru_maxrss - before.ru_maxrss) / 1024) + " MB more";
+            return found == c.expected ? "" : "went to " + found.string();
+        }, 10);
+        EXPECT_EQ(fault, "");
+    }
+}
+
+// The screenshots are new files: what already stands at a name they might take (a link to
+// the player's file, a dangling link, a FIFO, a plain file) is neither written nor waited on,
+// and F12 takes the next free name.
+TEST_F(SdlWindowKeysTest, ScreenshotsAreNewFilesNeverWrittenThroughWhatIsThere) {
+    const fs::path pictures = folder_ / "pictures";
+    setenv("XDG_PICTURES_DIR", pictures.c_str(), 1);
+    const std::string mine = "the player's own file\n";
+    std::ofstream(folder_ / "mine.txt") << mine;
+    struct Obstacle {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+    };
+    const Obstacle obstacles[] = {
+        {"a link to the player's file",
+         [&](const fs::path& at) { fs::create_symlink(folder_ / "mine.txt", at); }},
+        {"a dangling link", [&](const fs::path& at) { fs::create_symlink(folder_ / "made-through-a-link", at); }},
+        {"a FIFO", [](const fs::path& at) { ::mkfifo(at.c_str(), 0666); }},
+        {"a plain file", [](const fs::path& at) { std::ofstream(at) << "an older picture"; }},
+    };
+    for (const Obstacle& obstacle : obstacles) {
+        for (const char* which : {".png", "-window.png"}) {
+            SCOPED_TRACE(std::string(obstacle.what) + " at the " + which + " name");
+            fs::remove_all(pictures);
+            fs::create_directories(pictures);
+            // The names of this second and the next few: the shot is taken within them.
+            std::vector<fs::path> placed;
+            const std::time_t now = std::time(nullptr);
+            for (int ahead = 0; ahead < 4; ++ahead) {
+                const std::time_t moment = now + ahead;
+                std::tm local{};
+                localtime_r(&moment, &local);
+                char stamp[32];
+                std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", &local);
+                placed.push_back(pictures / (std::string("tiltblox-") + stamp + which));
+                obstacle.make(placed.back());
+            }
+            std::map<fs::path, std::string> before;
+            for (const fs::path& at : placed) before[at] = specialtest::whatIsAt(at.string());
+
+            // Should F12 wait on a FIFO, the watcher frees it and the test fails at once.
+            std::atomic<bool> done{false};
+            std::atomic<bool> freed{false};
+            std::thread watcher([&] {
+                for (int i = 0; i < 3000 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                if (done) return;
+                freed = true;
+                for (const fs::path& at : placed) {
+                    const int fd = ::open(at.c_str(), O_RDONLY | O_NONBLOCK);
+                    if (fd >= 0) ::close(fd);
+                }
+            });
+            pushKey(SDL_SCANCODE_F12);
+            ::testing::internal::CaptureStderr();
+            backend::pumpEvents();
+            const std::string said = ::testing::internal::GetCapturedStderr();
+            done = true;
+            watcher.join();
+            EXPECT_FALSE(freed) << "F12 waited on a FIFO";
+
+            for (const fs::path& at : placed) EXPECT_EQ(specialtest::whatIsAt(at.string()), before[at]) << at;
+            EXPECT_EQ(test::readWhole(folder_ / "mine.txt"), mine);
+            EXPECT_FALSE(fs::exists(folder_ / "made-through-a-link")) << "a file was made through a link";
+            if (obstacle.what == std::string("a plain file")) {
+                for (const fs::path& at : placed) EXPECT_EQ(test::readWhole(at), "an older picture");
+            }
+
+            // A new pair of pictures under a free name, and the notice says where.
+            size_t fresh = 0;
+            for (const auto& entry : fs::directory_iterator(pictures)) {
+                if (before.count(entry.path()) || entry.is_symlink() || !entry.is_regular_file()) continue;
+                testing::DecodedPng png;
+                EXPECT_TRUE(testing::decodePng(entry.path().string(), png)) << entry.path();
+                ++fresh;
+            }
+            EXPECT_EQ(fresh, 2u) << said;
+            EXPECT_NE(said.find("screenshot: " + pictures.string()), std::string::npos) << said;
+        }
     }
 }
 

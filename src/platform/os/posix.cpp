@@ -13,7 +13,8 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
+#include <algorithm>
+#include <sstream>
 #include <system_error>
 
 #include "platform/os/os.h"
@@ -48,9 +49,20 @@ std::string environment(const char* name) {
 std::string userDirsPictures(const std::string& home) {
     std::string config = environment("XDG_CONFIG_HOME");
     if (config.empty() || config[0] != '/') config = home + "/.config";
-    std::ifstream file(config + "/user-dirs.dirs");
+    // Read as the game's own files are: a small plain file only, never waited on.
+    constexpr std::size_t userDirsLimit = 64 * 1024;
+    bool gone = false;
+    const FileHandle file = openRegularForReading(config + "/user-dirs.dirs", gone);
+    if (file == noFile) return "";
+    std::string text;
+    char chunk[4096];
+    long got = 0;
+    while (text.size() < userDirsLimit && (got = readSome(file, chunk, std::min(sizeof chunk, userDirsLimit - text.size()))) > 0)
+        text.append(chunk, static_cast<std::size_t>(got));
+    closeFile(file);
+    std::istringstream lines(text);
     std::string line;
-    while (std::getline(file, line)) {
+    while (std::getline(lines, line)) {
         const std::string key = "XDG_PICTURES_DIR=\"";
         if (line.compare(0, key.size(), key) != 0) continue;
         const size_t end = line.find('"', key.size());

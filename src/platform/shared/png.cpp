@@ -184,9 +184,12 @@ Bytes pngStart(int width, int height, uint8_t colourType) {
     return png;
 }
 
-bool finishPng(Bytes& png, const Bytes& raw, const std::string& path) {
+void finishPng(Bytes& png, const Bytes& raw) {
     putChunk(png, "IDAT", zlibStream(raw));
     putChunk(png, "IEND", Bytes{});
+}
+
+bool writePng(const Bytes& png, const std::string& path) {
     std::FILE* file = os::openForWriting(path);
     if (file == nullptr) return false;
     bool ok = std::fwrite(png.data(), 1, png.size(), file) == png.size();
@@ -196,9 +199,9 @@ bool finishPng(Bytes& png, const Bytes& raw, const std::string& path) {
 
 }  // namespace
 
-bool writePalettePng(const uint8_t* pixels, int width, int height, const uint32_t* palette, int colours,
-                     int transparentIndex, const std::string& path) {
-    if (pixels == nullptr || width <= 0 || height <= 0 || colours < 1 || colours > 256) return false;
+std::vector<uint8_t> palettePng(const uint8_t* pixels, int width, int height, const uint32_t* palette, int colours,
+                                int transparentIndex) {
+    if (pixels == nullptr || width <= 0 || height <= 0 || colours < 1 || colours > 256) return {};
     Bytes png = pngStart(width, height, 3);  // palette
 
     Bytes rgb;
@@ -221,11 +224,12 @@ bool writePalettePng(const uint8_t* pixels, int width, int height, const uint32_
         const uint8_t* row = pixels + static_cast<size_t>(y) * static_cast<size_t>(width);
         for (int x = 0; x < width; x++) raw.push_back(row[x] < colours ? row[x] : 0);
     }
-    return finishPng(png, raw, path);
+    finishPng(png, raw);
+    return png;
 }
 
-bool writeColourPng(const uint32_t* pixels, int width, int height, const std::string& path) {
-    if (pixels == nullptr || width <= 0 || height <= 0) return false;
+std::vector<uint8_t> colourPng(const uint32_t* pixels, int width, int height) {
+    if (pixels == nullptr || width <= 0 || height <= 0) return {};
     Bytes png = pngStart(width, height, 2);  // red, green, blue
     Bytes raw;
     raw.reserve(static_cast<size_t>(width * 3 + 1) * static_cast<size_t>(height));
@@ -238,7 +242,19 @@ bool writeColourPng(const uint32_t* pixels, int width, int height, const std::st
             raw.push_back(static_cast<uint8_t>(row[x]));
         }
     }
-    return finishPng(png, raw, path);
+    finishPng(png, raw);
+    return png;
+}
+
+bool writePalettePng(const uint8_t* pixels, int width, int height, const uint32_t* palette, int colours,
+                     int transparentIndex, const std::string& path) {
+    const Bytes png = palettePng(pixels, width, height, palette, colours, transparentIndex);
+    return !png.empty() && writePng(png, path);
+}
+
+bool writeColourPng(const uint32_t* pixels, int width, int height, const std::string& path) {
+    const Bytes png = colourPng(pixels, width, height);
+    return !png.empty() && writePng(png, path);
 }
 
 }  // namespace tiltblox

@@ -3,8 +3,15 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tiltblox {
+
+// The bytes of a PNG file of colour indexes, or of 24-bit colour, as the two below write them;
+// empty for a picture that cannot be one.
+std::vector<uint8_t> palettePng(const uint8_t* pixels, int width, int height, const uint32_t* palette, int colours,
+                                int transparentIndex);
+std::vector<uint8_t> colourPng(const uint32_t* pixels, int width, int height);
 
 // Colour indexes, width x height, row by row, with their palette (0xRRGGBB, up to 256
 // colours), optionally with one fully transparent index (-1 for none).
