@@ -1,6 +1,7 @@
 // desktop_commandline_test.cpp - the desktop game's command line, run as a player types it: the
 // help, the version, every mistake refused before any window, and the game's folder.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -218,6 +219,58 @@ TEST_F(CommandLineTest, DataDirIsMadeAndTheGameRunsInIt) {
               std::string::npos)
         << refused.err;
     EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << refused.err;
+}
+
+// The real game started with a settings name it cannot even look at (a link loop, a FIFO, a
+// folder, a config folder name too long for the system): one line says so, and the start goes
+// on as with no settings at all, here to the start-up message of a machine without a display,
+// never to an abort.
+TEST_F(CommandLineTest, ASettingsNameThatCannotBeLookedAtNeverStopsTheStart) {
+    struct StartCase {
+        const char* what;
+        const char* reason;
+    };
+    const StartCase cases[] = {
+        {"a link loop", "symbolic links"},
+        {"a FIFO", "a FIFO"},
+        {"a folder", "a folder"},
+        {"a config folder name too long", "File name too long"},
+    };
+    // Each case in a config folder of its own; the games start together, each ends by itself.
+    std::vector<test::Program> programs;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const StartCase& c = cases[i];
+        const fs::path config = folder / ("config" + std::to_string(i));
+        const fs::path settings = config / "tiltblox" / "settings";
+        fs::create_directories(settings.parent_path());
+        std::string configHome = config.string();
+        const std::string what = c.what;
+        if (what == "a link loop") {
+            fs::create_symlink("settings.other", settings);
+            fs::create_symlink("settings", settings.parent_path() / "settings.other");
+        } else if (what == "a FIFO") {
+            ASSERT_EQ(::mkfifo(settings.c_str(), 0666), 0);
+        } else if (what == "a folder") {
+            fs::create_directories(settings);
+        } else {
+            configHome += "/";
+            while (configHome.size() < 5000) configHome += "a/";
+        }
+        std::vector<std::string> env = environment();
+        for (std::string& entry : env)
+            if (entry.rfind("XDG_CONFIG_HOME=", 0) == 0) entry = "XDG_CONFIG_HOME=" + configHome;
+        programs.push_back(test::startProgram({test::desktopGame()}, env, folder.string()));
+    }
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const test::Finished finished = test::waitForProgram(programs[i], 30);
+        const std::string said = finished.err.substr(0, 400);
+        EXPECT_EQ(finished.status, 1) << "status 134 is an abort\n" << said;
+        EXPECT_NE(finished.out.find("TILTBLOX NEEDS 'EGA'"), std::string::npos) << finished.out;
+        EXPECT_NE(said.find("cannot read the settings"), std::string::npos) << said;
+        EXPECT_NE(said.find(cases[i].reason), std::string::npos) << said;
+        EXPECT_NE(said.find("playing with the defaults"), std::string::npos) << said;
+    }
 }
 
 }  // namespace
