@@ -398,6 +398,10 @@ TEST_F(SdlWindowKeysTest, AUserDirsFileThatIsNoFileIsPassedOver) {
             std::cout << "skipped " << c.what << ": " << why << "\n";
             continue;
         }
+        // The player's own folders and file, readable by the player whatever this process's
+        // umask (the child below may be another user).
+        for (const fs::path& folder : {config, home, home / "Bilder"}) ::chmod(folder.c_str(), 0755);
+        if (fs::is_regular_file(fs::symlink_status(config / "user-dirs.dirs"))) ::chmod((config / "user-dirs.dirs").c_str(), 0644);
         const std::string fault = specialtest::inGuardedChild(folder_.string(), [&]() -> std::string {
             rusage before{};
             ::getrusage(RUSAGE_SELF, &before);
