@@ -82,7 +82,7 @@ void videoSetColours(ColourMode mode) {
     // Planned afresh at the next frame, which draws the whole picture.
     video.width = video.height = 0;
     video.filled = false;
-    video.presentedOnce = false;
+    video.pacing.presentedOnce = false;
 }
 
 void videoOpen() {
@@ -120,7 +120,6 @@ void videoPresentIfDue(uint64_t now) {
 
 extern "C" {
 
-// Where the picture lies in an area of the page: x, y, width, height.
 // The colour mode by its number (as ColourMode counts them, the page's facts.colourModes): 1
 // when it is one.
 EMSCRIPTEN_KEEPALIVE int tb_set_colours(int mode) {
@@ -129,6 +128,7 @@ EMSCRIPTEN_KEEPALIVE int tb_set_colours(int mode) {
     return 1;
 }
 
+// Where the picture lies in an area of the page: x, y, width, height.
 EMSCRIPTEN_KEEPALIVE const int* tb_picture_area(int width, int height) {
     static int area[4];
     const tiltblox::PictureArea fit = tiltblox::fourByThreeArea(width, height);
