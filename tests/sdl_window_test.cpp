@@ -83,25 +83,30 @@ class WindowTest : public ::testing::Test {
     // The game's top-level window (there is no window manager: it is a child of the root).
     Window gameWindow() {
         for (int tries = 0; tries < 1000; ++tries) {
-            Window root = 0, parent = 0;
-            Window* children = nullptr;
-            unsigned count = 0;
-            if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) {
-                Window found = 0;
-                for (unsigned i = 0; i < count && !found; ++i) {
-                    char* name = nullptr;
-                    XWindowAttributes attributes;
-                    if (XFetchName(x, children[i], &name) && name && std::string(name) == "TILTBLOX" &&
-                        XGetWindowAttributes(x, children[i], &attributes) && attributes.map_state == IsViewable)
-                        found = children[i];
-                    if (name) XFree(name);
-                }
-                if (children) XFree(children);
-                if (found) return found;
-            }
+            if (const Window found = namedViewable(DefaultRootWindow(x), 3)) return found;
             usleep(10000);
         }
         return 0;
+    }
+    // The viewable window named TILTBLOX among the children of `under`, down to `depth` levels
+    // (a window manager puts the game's window into a frame of its own).
+    Window namedViewable(Window under, int depth) {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(x, under, &root, &parent, &children, &count)) return 0;
+        Window found = 0;
+        for (unsigned i = 0; i < count && !found; ++i) {
+            char* name = nullptr;
+            XWindowAttributes attributes;
+            if (XFetchName(x, children[i], &name) && name && std::string(name) == "TILTBLOX" &&
+                XGetWindowAttributes(x, children[i], &attributes) && attributes.map_state == IsViewable)
+                found = children[i];
+            if (name) XFree(name);
+            if (!found && depth > 1) found = namedViewable(children[i], depth - 1);
+        }
+        if (children) XFree(children);
+        return found;
     }
     Box windowBox(Window window) {
         XWindowAttributes attributes{};
@@ -374,6 +379,77 @@ TEST_F(WindowTest, FullScreenFillsTheScreenAndTheWindowComesBackWhole) {
         EXPECT_TRUE(fileSays("fullscreen = off")) << settingsText();
         EXPECT_TRUE(fileSays(c.remembered)) << settingsText();
     }
+}
+
+// With a window manager (openbox) the game asks it for full screen, which fills the screen;
+// back in the window it has its size again, and the file never takes a size the player did
+// not give it.
+TEST_F(WindowTest, FullScreenWithAWindowManagerNeverChangesTheRememberedSize) {
+    const char* manager = "/usr/bin/openbox";
+    if (::access(manager, X_OK) != 0) GTEST_SKIP() << manager << " is not installed (scripts/lib/packages names it)";
+    test::Program openbox = test::startProgram({manager, "--sm-disable"},
+                                               {"PATH=/usr/bin:/bin", "HOME=" + folder.string(),
+                                                "DISPLAY=" + display->name},
+                                               folder.string());
+    const Atom check = XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", False);
+    bool running = false;
+    for (int tries = 0; tries < 250 && !running; ++tries) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        running = XGetWindowProperty(x, DefaultRootWindow(x), check, 0, 1, False, AnyPropertyType, &type, &format,
+                                     &count, &after, &data) == Success &&
+                  count == 1;
+        if (data) XFree(data);
+        if (!running) usleep(20000);
+    }
+    ASSERT_TRUE(running) << "openbox did not start on " << display->name << ": " << test::outputSoFar(openbox);
+
+    struct SwitchCase {
+        const char* key;
+        const char* settings;  // the settings file before, or nullptr for none
+        const char* remembered;
+    };
+    const SwitchCase cases[] = {
+        {"F11", nullptr, "window size = auto"},
+        {"alt+Return", "window size = 800x600\n", "window size = 800x600"},
+    };
+    for (const SwitchCase& c : cases) {
+        SCOPED_TRACE(c.key);
+        fs::remove_all(folder / "config");
+        if (c.settings) {
+            fs::create_directories(settingsFile.parent_path());
+            std::ofstream(settingsFile) << c.settings;
+        }
+        start({});
+        const Window window = gameWindow();
+        ASSERT_NE(window, 0u) << "no window";
+        const Box before = windowBox(window);
+        const std::string activate = "DISPLAY=" + display->name + " xdotool windowactivate --sync " +
+                                     std::to_string(window) + " sleep 0.2 key " + c.key;
+        ASSERT_EQ(std::system(activate.c_str()), 0) << activate;
+        EXPECT_EQ(waitForBox(window, wholeScreen), wholeScreen) << "the window manager's full screen";
+        EXPECT_TRUE(fileSays("fullscreen = on")) << settingsText();
+        press(window, c.key);
+        EXPECT_EQ(waitForBox(window, before), before) << "not back at its size";
+        test::stopProgram(game);
+        EXPECT_TRUE(fileSays("fullscreen = off")) << settingsText();
+        EXPECT_TRUE(fileSays(c.remembered)) << settingsText();
+    }
+
+    // Once the window manager has gone (its name may stay on the display), full screen is the
+    // window's own doing again.
+    test::stopProgram(openbox);
+    fs::remove_all(folder / "config");
+    start({});
+    const Window window = gameWindow();
+    ASSERT_NE(window, 0u) << "no window";
+    EXPECT_EQ(windowBox(window), firstWindow);
+    press(window, "F11");
+    EXPECT_EQ(waitForBox(window, wholeScreen), wholeScreen) << "full screen after the window manager has gone";
+    press(window, "F11");
+    EXPECT_EQ(waitForBox(window, firstWindow), firstWindow);
 }
 
 // The loudest sample the game sent to the sound device.
