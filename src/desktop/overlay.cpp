@@ -10,6 +10,7 @@
 
 #include "desktop/overlay.h"
 #include "desktop/options.h"
+#include "platform/window.h"
 #include "platform/backend.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
@@ -141,6 +142,12 @@ void overlayShowNotice(const std::string& notice, uint64_t now) {
     overlay.noticeUntil = now + noticeShown;
 }
 
+}  // namespace tiltblox::desktop
+
+namespace tiltblox::window {
+
+using namespace tiltblox::desktop;
+
 const uint8_t* overlayCompose(const uint8_t* picture, std::vector<uint8_t>& out, uint64_t now, int picked) {
     const Shown shown = wanted(now, picked);
     overlay.composed = shown;
@@ -162,4 +169,4 @@ uint64_t overlayNextChange(uint64_t now) {
     return next;
 }
 
-}  // namespace tiltblox::desktop
+}  // namespace tiltblox::window

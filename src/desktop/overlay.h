@@ -18,10 +18,6 @@ void overlayShowCard(bool shown);
 bool overlayCardShown();
 void overlayShowLevel(int volume, uint64_t now);              // for a moment
 void overlayShowNotice(const std::string& text, uint64_t now);  // for a moment
-// The picture with whatever is over it at `now`, in `out` (640 x 350); returns `picture`
-// itself when nothing is over it.
-const uint8_t* overlayCompose(const uint8_t* picture, std::vector<uint8_t>& out, uint64_t now, int picked);
-bool overlayChanged(uint64_t now, int picked);  // the next frame would look different from the last composed
-uint64_t overlayNextChange(uint64_t now);       // when something goes away; UINT64_MAX: nothing will
+// The window composes the picture with all of it through platform/window.h (overlayCompose).
 
 }  // namespace tiltblox::desktop

@@ -55,5 +55,11 @@ bool shellKey(PhysicalKey key, unsigned mods);
 // The player switched to full screen or back, or gave the window another size.
 void fullScreenSwitched(bool fullScreen);
 void windowResized(int width, int height);
+// What the shell shows over the picture (the help card, the volume, notices, a controller's
+// choice of initials, which the back end gives as `picked`, -1 for none), at the machine's
+// `now`: the picture with it in `out` (640 x 350), or `picture` itself when nothing is over it.
+const uint8_t* overlayCompose(const uint8_t* picture, std::vector<uint8_t>& out, uint64_t now, int picked);
+bool overlayChanged(uint64_t now, int picked);  // the next frame would look different from the last composed
+uint64_t overlayNextChange(uint64_t now);       // when something goes away; UINT64_MAX: nothing will
 
 }  // namespace tiltblox::window

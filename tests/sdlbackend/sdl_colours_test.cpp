@@ -379,7 +379,7 @@ TEST_F(ColoursTest, TheWindowKeyGoesThroughTheModes) {
         EXPECT_EQ(desktop::activeSettings().colours, expected);
         EXPECT_EQ(keyboardWaiting(), 0);
         std::vector<uint8_t> composed;
-        EXPECT_NE(desktop::overlayCompose(pagePixels(0), composed, window::machineClock(), -1), pagePixels(0)) << "no notice over the picture";
+        EXPECT_NE(window::overlayCompose(pagePixels(0), composed, window::machineClock(), -1), pagePixels(0)) << "no notice over the picture";
         const Shot shot = shoot(expected);
         EXPECT_GT(shot.width, 0);
         std::vector<std::string> complaints;

@@ -415,7 +415,7 @@ TEST_F(SdlControllerTest, TheInitialsChoiceShownIsTheOneTyped) {
     pad.onEachEvent = [&] {
         shown = sdl::controllerPickedCharacter();
         std::vector<uint8_t> composed;
-        const uint8_t* picture = desktop::overlayCompose(pagePixels(shownPage()), composed, window::machineClock(),
+        const uint8_t* picture = window::overlayCompose(pagePixels(shownPage()), composed, window::machineClock(),
                                                            sdl::controllerPickedCharacter());
         alwaysShown = alwaysShown && shown > 0 && showsCharacter(picture, shown, 1, 14);
     };

@@ -206,7 +206,7 @@ TEST_F(SdlWindowKeysTest, VolumeAndFullScreenKeysAreTheWindowsOwn) {
         EXPECT_EQ(desktop::activeVolume(), c.volume);
         EXPECT_EQ(remembered().volume, c.volume);
         std::vector<uint8_t> composed;
-        const uint8_t* shown = desktop::overlayCompose(pagePixels(shownPage()), composed, window::machineClock(),
+        const uint8_t* shown = window::overlayCompose(pagePixels(shownPage()), composed, window::machineClock(),
                                                            sdl::controllerPickedCharacter());
         EXPECT_NE(shown, pagePixels(shownPage()));  // the level is over the picture
     }

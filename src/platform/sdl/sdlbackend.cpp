@@ -13,7 +13,6 @@
 #include "platform/os/os.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
-#include "desktop/overlay.h"
 #include "platform/sdl/keymap.h"
 #include "platform/sdl/sdlinternal.h"
 #include "platform/shared/hostloop.h"
@@ -208,7 +207,7 @@ uint64_t nextThing(uint64_t now) {
     uint64_t next = now + longestSleep;
     if (held.active) next = std::min(next, held.nextRepeat);
     next = std::min(next, controllersNextWake());
-    return std::min(next, desktop::overlayNextChange(now));
+    return std::min(next, window::overlayNextChange(now));
 }
 
 // Until `wake` or until a window event arrives.

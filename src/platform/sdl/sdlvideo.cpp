@@ -10,7 +10,6 @@
 #include "platform/platform.h"
 #include "platform/shared/framepacing.h"
 #include "platform/shared/scaling.h"
-#include "desktop/overlay.h"
 #include "platform/sdl/sdlinternal.h"
 #include "platform/window.h"
 
@@ -239,7 +238,7 @@ bool drawRows(SDL_Surface* surface, int first, int last, SDL_Rect& rows) {
 // only the rows of the page that changed.
 void drawFrame(const uint8_t* page) {
     const uint8_t* picture =
-        video.bare ? page : desktop::overlayCompose(page, video.composed, machinePit(), controllerPickedCharacter());
+        video.bare ? page : window::overlayCompose(page, video.composed, machinePit(), controllerPickedCharacter());
     SDL_Surface* surface = SDL_GetWindowSurface(video.window);
     if (!surface || surface->w <= 0 || surface->h <= 0) return;
     if (surface != video.surface || surface->w != video.surfaceWidth || surface->h != video.surfaceHeight) {
@@ -279,7 +278,7 @@ bool pictureChanged() {
     uint64_t generation = 0;
     currentPicture(source, generation);
     return source != video.source || generation != video.generation || !video.pacing.presentedOnce ||
-           desktop::overlayChanged(machinePit(), controllerPickedCharacter());
+           window::overlayChanged(machinePit(), controllerPickedCharacter());
 }
 
 void presentFrame() {
