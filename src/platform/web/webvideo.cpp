@@ -90,6 +90,9 @@ void videoOpen() {
     video.width = video.height = 0;
     video.open = true;
     video.pacing.presentedOnce = false;
+    // Frames follow the display's real time, also when the page runs its clock faster: the
+    // pictures in between, which no screen could show, are not drawn.
+    video.pacing.framePit = backend::pitHz / 60 * static_cast<uint64_t>(tb_clock_rate());
     videoPresentIfDue(backend::nowPit());
 }
 
