@@ -133,10 +133,19 @@ const storageFaults = [
   } },
 ];
 
+// Runs `work` for every item, two at a time; the outcome of each as Promise.allSettled gives it.
+async function inTwos(items, work) {
+  const outcomes = [];
+  for (let i = 0; i < items.length; i += 2)
+    outcomes.push(...await Promise.allSettled(items.slice(i, i + 2).map(work)));
+  return outcomes;
+}
+
 test('whatever way the storage fails, the game plays on and a save says SAVE FAILED', async () => {
   const prompt = h.readPng(path.join(h.runSim('wait l\nwait space\n', ['--shot', 'end:p.png'],
     { 'TILTBLOX.SAV': earlier }), 'p.png'));
-  const outcomes = await Promise.allSettled(storageFaults.map(async (fault) => {
+  // Two at a time: each plays its clock as fast as the machine allows.
+  const outcomes = await inTwos(storageFaults, async (fault) => {
     const { page, errors, context } = await h.openPage(env.browser);
     try {
       if (fault.setup) await page.evaluateOnNewDocument(fault.setup);
@@ -172,7 +181,7 @@ test('whatever way the storage fails, the game plays on and a save says SAVE FAI
     } finally {
       await context.close();
     }
-  }));
+  });
   const failed = outcomes.filter((outcome) => outcome.status === 'rejected').map((outcome) => outcome.reason.message);
   assert.deepStrictEqual(failed, []);
 });
