@@ -258,3 +258,44 @@ test('initials typed with the keys of play are their own letters; a bad key line
   assert.deepStrictEqual(errors, []);
   await context.close();
 });
+
+test('on a touch screen the colour question\'s buttons wear the colours the canvas shows', async () => {
+  const { page, errors, context } = await h.openPage(env.browser,
+    { viewport: { width: 844, height: 390, hasTouch: true, isMobile: true } });
+  await page.goto(`${env.url}?clock=64&pixels`);
+  await h.seedSavedGame(page, lateGame);
+  await page.click('#choices');
+  await page.select('#colours', 'deuteranopia');
+  await page.click('#choicesDone');
+  await h.waitForWant(page, 'oneOf', 'LDE');
+  await page.keyboard.press('KeyL');
+  await h.waitForWant(page, 'oneOf', undefined, 120000);  // the level lost: the continue offer
+  const keys = await page.evaluate(() => document.body.dataset.keys);
+  await page.waitForFunction((n) => [...document.querySelectorAll('.pad button')]
+    .filter((b) => b.offsetParent !== null && b.style.borderColor).length === n, { timeout: 5000 }, keys.length);
+  const worn = await page.evaluate(() => [...document.querySelectorAll('.pad button')]
+    .filter((b) => b.offsetParent !== null && b.style.borderColor).map((b) => {
+      const probe = document.createElement('div');
+      probe.style.color = b.style.borderColor;
+      document.body.appendChild(probe);
+      const rgb = getComputedStyle(probe).color.match(/\d+/g).slice(0, 3).map(Number);
+      probe.remove();
+      return rgb;
+    }));
+  const pixels = await canvasPixels(page);
+  const egaBlocks = ['aa0000', '5555ff', '00aa00', 'ff55ff', 'ffff55'];
+  for (const rgb of worn) {
+    assert.ok(!egaBlocks.includes(hex(rgb)), `a button wears the game's own ${hex(rgb)}`);
+    let found = false;
+    for (let y = 150; y < 342 && !found; y++)
+      for (let x = 440; x < 632 && !found; x++) {
+        let whole = true;
+        for (let dy = 0; dy < 8 && whole; dy++)
+          for (let dx = 0; dx < 8 && whole; dx++) whole = hex(at(pixels, x + dx, y + dy)) === hex(rgb);
+        found = whole;
+      }
+    assert.ok(found, `no swatch on the canvas in the button's colour ${hex(rgb)}`);
+  }
+  assert.deepStrictEqual(errors, []);
+  await context.close();
+});

@@ -16,6 +16,7 @@ bool videoFrameWaiting(uint64_t& dueAt);
 void videoPresentIfDue(uint64_t now);
 // What the canvas shows for each colour index from the next frame on.
 void videoSetColours(ColourMode mode);
+ColourMode videoColours();
 
 // ---------------------------------------------------------------- websound.cpp
 

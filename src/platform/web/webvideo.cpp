@@ -85,6 +85,8 @@ void videoSetColours(ColourMode mode) {
     video.pacing.presentedOnce = false;
 }
 
+ColourMode videoColours() { return video.colours; }
+
 void videoOpen() {
     video.indexes.assign(pagePixelCount, 0);
     video.width = video.height = 0;
@@ -129,6 +131,12 @@ EMSCRIPTEN_KEEPALIVE int tb_set_colours(int mode) {
     if (mode < 0 || mode >= tiltblox::colourModeCount) return 0;
     tiltblox::web::videoSetColours(static_cast<tiltblox::ColourMode>(mode));
     return 1;
+}
+
+// What the canvas shows for colour index `index` in the colour mode now, as 0xRRGGBB.
+EMSCRIPTEN_KEEPALIVE int tb_shown_colour(int index) {
+    const tiltblox::ShownColours shown = tiltblox::shownColours(tiltblox::web::videoColours(), tiltblox::egaPalette);
+    return static_cast<int>(shown.colour[index & 15] & 0xFFFFFFu);
 }
 
 // Where the picture lies in an area of the page: x, y, width, height.

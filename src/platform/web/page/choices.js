@@ -97,6 +97,13 @@ var choices = (function () {
     button.blur();
   });
 
+  // What the canvas shows for a colour index in the mode chosen (the touch buttons of a
+  // colour question wear it), as a CSS colour.
+  self.colour = function (index) {
+    if (!life.ready) return facts.palette[index];
+    return '#' + (Module._tb_shown_colour(index) >>> 0).toString(16).padStart(6, '0');
+  };
+
   // Keys typed into the panel are the panel's, never the game's.
   self.owns = function (target) { return !!(target && panel.contains(target)); };
 

@@ -22,8 +22,8 @@ var touch = (function () {
     element.dataset.key = pressed.label;
     if (wide) element.className = 'wide';
     if (pressed.colour !== undefined) {
-      element.style.borderColor = facts.palette[pressed.colour];
-      element.style.color = facts.palette[pressed.colour];
+      element.style.borderColor = choices.colour(pressed.colour);
+      element.style.color = choices.colour(pressed.colour);
     }
     var down = false;
     function press(pointerEvent) {
