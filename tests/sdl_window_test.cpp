@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "game.h"
+#include "pngcheck.h"
 #include "support/desktop.h"
 #include "support/wholefile.h"
 // Last, since Xlib's macros would spoil names in the headers above.
@@ -450,6 +451,82 @@ TEST_F(WindowTest, FullScreenWithAWindowManagerNeverChangesTheRememberedSize) {
     EXPECT_EQ(waitForBox(window, wholeScreen), wholeScreen) << "full screen after the window manager has gone";
     press(window, "F11");
     EXPECT_EQ(waitForBox(window, firstWindow), firstWindow);
+}
+
+// The page screenshots (F12) in the game's folder, oldest first.
+std::vector<fs::path> pageShots(const fs::path& folder) {
+    std::vector<fs::path> shots;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("tiltblox-", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".png" &&
+            name.find("-window") == std::string::npos)
+            shots.push_back(entry.path());
+    }
+    std::sort(shots.begin(), shots.end());
+    return shots;
+}
+
+// Where the catcher stands on a page screenshot: the left edge and the width of what is not
+// the blue background in the band under the foot of the ramp and its shadow (page rows 81 to
+// 100, where the catcher or the block it holds is, left of the panel); -1 when nothing is there.
+struct Catcher {
+    int left = -1;
+    int width = 0;
+};
+
+Catcher catcherOn(const testing::DecodedPng& page) {
+    int left = page.width;
+    int right = -1;
+    for (int y = 81; y <= 100; ++y)
+        for (int x = 0; x < 470; ++x)
+            if (static_cast<uint8_t>(page.pixels[static_cast<size_t>(y) * page.width + x]) != 1) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    return right < 0 ? Catcher{} : Catcher{left, right - left + 1};
+}
+
+// The player holds the right arrow, then the down arrow too, on the real keyboard: the catcher
+// goes on to the far side, as up and down move nothing in play.
+TEST_F(WindowTest, DownHeldTooNeverStopsTheCatcher) {
+    start({});
+    const Window window = gameWindow();
+    ASSERT_NE(window, 0u);
+    // Any key at the title prompt begins play (a key before it is shown is dropped); X means
+    // nothing in play.
+    for (int i = 0; i < 6; ++i) {
+        press(window, "x");
+        usleep(300000);
+    }
+    const auto shot = [&](size_t count, testing::DecodedPng& page) {
+        for (int tries = 0; tries < 250 && pageShots(folder).size() < count; ++tries) usleep(20000);
+        const std::vector<fs::path> shots = pageShots(folder);
+        if (shots.size() < count) return false;
+        for (int tries = 0; tries < 50; ++tries) {  // until it is written whole
+            if (testing::decodePng(shots[count - 1].string(), page) && page.colourType == 3 &&
+                page.pixels.size() == static_cast<size_t>(screenWidth) * screenHeight)
+                return true;
+            usleep(20000);
+        }
+        return false;
+    };
+    press(window, "F12");
+    testing::DecodedPng before;
+    ASSERT_TRUE(shot(1, before)) << "no screenshot of the page";
+    const Catcher from = catcherOn(before);
+    ASSERT_GT(from.width, 0) << "no catcher under the ramp";
+
+    // Right held for about two seconds, down held too from a quarter of a second on.
+    const std::string hold = "DISPLAY=" + display->name +
+                             " xdotool keydown Right sleep 0.25 keydown Down sleep 1.75 key F12 keyup Down keyup Right";
+    ASSERT_EQ(std::system(hold.c_str()), 0) << hold;
+    testing::DecodedPng after;
+    ASSERT_TRUE(shot(2, after)) << "no second screenshot of the page";
+    const Catcher to = catcherOn(after);
+    // Held that long the catcher crosses most of the ten lanes; stopped by the down arrow it
+    // would have moved one.
+    EXPECT_GE(to.left - from.left, 5 * from.width)
+        << "the catcher went from x " << from.left << " to " << to.left << " (it is " << from.width << " wide)";
 }
 
 // The loudest sample the game sent to the sound device.
