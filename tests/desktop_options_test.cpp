@@ -160,5 +160,34 @@ TEST(DesktopOptionsTest, EveryPlaceTellsOfTheSameWindowKeys) {
     }
 }
 
+// Each key the card names does what its line says, and no two keys do the same.
+TEST(DesktopOptionsTest, EachKeyNamedDoesItsOwnThing) {
+    std::set<desktop::WindowAction> done;
+    int named = 0;
+    for (const desktop::WindowKeyLine* k = desktop::windowKeysBegin(); k != desktop::windowKeysEnd(); ++k) {
+        SCOPED_TRACE(k->cardKeys);
+        const std::regex functionKey(R"(\bF([0-9]+)\b)");
+        const std::string keys = k->cardKeys;
+        int index = 0;
+        for (std::sregex_iterator it(keys.begin(), keys.end(), functionKey), end; it != end; ++it, ++index) {
+            const PhysicalKey key =
+                static_cast<PhysicalKey>(static_cast<int>(PhysicalKey::f1) + std::stoi((*it)[1]) - 1);
+            ASSERT_LT(index, 2);
+            EXPECT_EQ(k->keys[index], key) << it->str() << " is not the key of its place";
+            const desktop::WindowAction action = desktop::windowActionOf(key);
+            EXPECT_NE(action, desktop::WindowAction::none) << it->str() << " does nothing";
+            EXPECT_TRUE(done.insert(action).second) << it->str() << " does what another key does";
+            ++named;
+        }
+        if (index < 2) {
+            EXPECT_EQ(k->keys[index], PhysicalKey::unknown) << "a key the card does not name";
+        }
+    }
+    EXPECT_GE(named, 6);
+    // The game's own keys are not the window's.
+    for (const PhysicalKey key : {letterKey('p'), letterKey('q'), PhysicalKey::space, PhysicalKey::left, PhysicalKey::enter})
+        EXPECT_EQ(desktop::windowActionOf(key), desktop::WindowAction::none);
+}
+
 }  // namespace
 }  // namespace tiltblox

@@ -63,18 +63,24 @@ constexpr Option options[] = {
 
 constexpr size_t helpColumn = 20;  // where --help's descriptions start
 
+constexpr PhysicalKey functionKey(int n) {
+    return static_cast<PhysicalKey>(static_cast<int>(PhysicalKey::f1) + n - 1);
+}
+constexpr PhysicalKey noKey = PhysicalKey::unknown;
+using Act = WindowAction;
+
 // The window's own keys, which the game never sees (windowkeys.cpp answers them).
 constexpr WindowKeyLine windowKeys[] = {
-    {"F1", "THIS CARD", ".B F1",
+    {{functionKey(1), noKey}, {Act::helpCard, Act::none}, "F1", "THIS CARD", ".B F1",
      "Show a card of the keys over the picture; the game stands still, its clock and its\n"
      "sound too, until any key closes the card."},
-    {"F8", "COLOURS: THE NEXT MODE", ".B F8",
+    {{functionKey(8), noKey}, {Act::nextColours, Act::none}, "F8", "COLOURS: THE NEXT MODE", ".B F8",
      "Show the colours in the next mode: standard, patterns, deuteranopia, protanopia,\n"
      "tritanopia, then standard again; the mode is named for a moment and remembered."},
-    {"F9, F10", "VOLUME DOWN, UP", ".BR F9 \", \" F10", "Turn the volume down or up; the level shows for a moment."},
-    {"F11, ALT+ENTER", "FULL SCREEN OR WINDOW", ".BR Alt+Enter \", \" F11",
+    {{functionKey(9), functionKey(10)}, {Act::volumeDown, Act::volumeUp}, "F9, F10", "VOLUME DOWN, UP", ".BR F9 \", \" F10", "Turn the volume down or up; the level shows for a moment."},
+    {{functionKey(11), noKey}, {Act::fullScreen, Act::none}, "F11, ALT+ENTER", "FULL SCREEN OR WINDOW", ".BR Alt+Enter \", \" F11",
      "Switch between a window and the full screen."},
-    {"F12", "SCREENSHOT TO YOUR PICTURES", ".B F12",
+    {{functionKey(12), noKey}, {Act::screenshot, Act::none}, "F12", "SCREENSHOT TO YOUR PICTURES", ".B F12",
      "Write a screenshot: the picture as the game draws it, 640 by 350 pixels, and the window as\n"
      "it looks, at its size, both as PNG files named by the date and time, into the folder named\n"
      "by\n"
@@ -118,6 +124,14 @@ std::string roffName(const char* text) {
 
 const WindowKeyLine* windowKeysBegin() { return std::begin(windowKeys); }
 const WindowKeyLine* windowKeysEnd() { return std::end(windowKeys); }
+
+WindowAction windowActionOf(PhysicalKey key) {
+    if (key == PhysicalKey::unknown) return WindowAction::none;
+    for (const WindowKeyLine& line : windowKeys)
+        for (int i = 0; i < 2; ++i)
+            if (line.keys[i] == key) return line.actions[i];
+    return WindowAction::none;
+}
 
 std::vector<CardLine> helpCardLines() {
     std::vector<CardLine> lines;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/shared/pckeys.h"
+
 namespace tiltblox::desktop {
 
 enum class OptionName { fullScreen, window, scale, colours, volume, mute, dataDir, help, version };
@@ -30,15 +32,20 @@ std::string helpText();
 // The manual page's OPTIONS section, from its .SH line on.
 std::string manualOptions();
 
-// The window's keys as the help card and the manual page list them.
+// The window's keys: what each does, and how the help card and the manual page list them.
+enum class WindowAction { none, helpCard, nextColours, volumeDown, volumeUp, fullScreen, screenshot };
 struct WindowKeyLine {
-    const char* cardKeys;    // "F9, F10"
-    const char* cardText;    // "VOLUME DOWN, UP"
-    const char* manualKeys;  // roff: ".BR F9 \", \" F10"
-    const char* manualText;  // roff
+    PhysicalKey keys[2];      // the keys in the order named (unknown: none); Alt+Enter is full screen too
+    WindowAction actions[2];  // what each does
+    const char* cardKeys;     // "F9, F10"
+    const char* cardText;     // "VOLUME DOWN, UP"
+    const char* manualKeys;   // roff: ".BR F9 \", \" F10"
+    const char* manualText;   // roff
 };
 const WindowKeyLine* windowKeysBegin();
 const WindowKeyLine* windowKeysEnd();
+// What the window does for `key`; none for a key the game has.
+WindowAction windowActionOf(PhysicalKey key);
 
 // The help card, line by line; the title and the section names stand out.
 enum class CardStyle { plain, title, section };

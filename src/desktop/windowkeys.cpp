@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "desktop/options.h"
 #include "desktop/overlay.h"
 #include "desktop/screenshot.h"
 #include "desktop/settings.h"
@@ -18,9 +19,6 @@ namespace {
 
 constexpr int volumeStep = 10;
 
-constexpr PhysicalKey functionKey(int n) {
-    return static_cast<PhysicalKey>(static_cast<int>(PhysicalKey::f1) + n - 1);
-}
 
 window::Plan planOf(const Settings& settings) {
     return window::Plan{settings.windowWidth, settings.windowHeight, settings.fullScreen, settings.scale,
@@ -68,18 +66,26 @@ namespace tiltblox::window {
 using namespace tiltblox::desktop;
 
 bool shellKey(PhysicalKey key, unsigned mods) {
-    if (isFullScreenToggle(key, mods) || key == functionKey(11)) {
-        toggleFullScreen();
-    } else if (key == PhysicalKey::f1) {
-        showHelpCard();
-    } else if (key == functionKey(8)) {
-        nextColours();
-    } else if (key == functionKey(9) || key == functionKey(10)) {
-        stepVolume(key == functionKey(9) ? -volumeStep : volumeStep);
-    } else if (key == PhysicalKey::f12) {
-        takeScreenshots();
-    } else {
+    const WindowAction action = isFullScreenToggle(key, mods) ? WindowAction::fullScreen : windowActionOf(key);
+    switch (action) {
+    case WindowAction::none:
         return false;
+    case WindowAction::helpCard:
+        showHelpCard();
+        break;
+    case WindowAction::nextColours:
+        nextColours();
+        break;
+    case WindowAction::volumeDown:
+    case WindowAction::volumeUp:
+        stepVolume(action == WindowAction::volumeDown ? -volumeStep : volumeStep);
+        break;
+    case WindowAction::fullScreen:
+        toggleFullScreen();
+        break;
+    case WindowAction::screenshot:
+        takeScreenshots();
+        break;
     }
     return true;
 }
