@@ -25,7 +25,9 @@
 #include "platform/platform_internal.h"
 #include "platform/sdl/sdlinternal.h"
 #include "desktop/overlay.h"
+#include "desktop/screenshot.h"
 #include "desktop/settings.h"
+#include "pngcheck.h"
 #include "platform/window.h"
 #include "support/desktop.h"
 // Last, since Xlib's macros would spoil names in the headers above.
@@ -389,6 +391,53 @@ TEST_F(ColoursTest, TheWindowKeyGoesThroughTheModes) {
         EXPECT_EQ(desktop::parseSettings(text.str(), complaints).colours, expected) << text.str();
     }
     EXPECT_TRUE(std::equal(page.begin(), page.end(), pagePixels(0))) << "the page changed";
+}
+
+// F12 in a colour mode: the window's screenshot shows the mode's colours, as the player saw
+// them, and the page's screenshot keeps the game's own colour indexes and palette.
+TEST_F(ColoursTest, ScreenshotsShowWhatThePlayerSawAndThePageAsItIs) {
+    for (ColourMode mode : {ColourMode::deuteranopia, ColourMode::patterns}) {
+        SCOPED_TRACE(colourModeName(mode));
+        for (const auto& entry : fs::directory_iterator(folder_ / "pictures")) fs::remove(entry.path());
+        useMode(mode);
+        const Shot shot = shoot(mode);
+        ASSERT_GT(shot.width, 0);
+        desktop::takeScreenshots();
+        fs::path pageShot, windowShot;
+        for (const auto& entry : fs::directory_iterator(folder_ / "pictures")) {
+            const std::string name = entry.path().filename().string();
+            if (name.size() > 4 && name.substr(name.size() - 4) == ".png")
+                (name.find("-window.png") != std::string::npos ? windowShot : pageShot) = entry.path();
+        }
+        ASSERT_FALSE(pageShot.empty());
+        ASSERT_FALSE(windowShot.empty());
+        testing::DecodedPng page;
+        ASSERT_TRUE(testing::decodePng(pageShot.string(), page));
+        EXPECT_EQ(page.pixels, std::string(reinterpret_cast<const char*>(pagePixels(0)), pagePixelCount));
+        ASSERT_EQ(page.palette.size(), 48u);
+        for (int c = 0; c < 16; ++c) {
+            const uint32_t rgb = static_cast<uint32_t>(static_cast<uint8_t>(page.palette[c * 3])) << 16 |
+                                 static_cast<uint32_t>(static_cast<uint8_t>(page.palette[c * 3 + 1])) << 8 |
+                                 static_cast<uint8_t>(page.palette[c * 3 + 2]);
+            EXPECT_EQ(rgb, egaPalette[c]) << c;
+        }
+        testing::DecodedPng window;
+        ASSERT_TRUE(testing::decodePng(windowShot.string(), window));
+        ASSERT_EQ(window.width, shot.width);
+        ASSERT_EQ(window.height, shot.height);
+        // Pixel for pixel what the X server showed in the block colours' areas.
+        for (int k = 0; k < 5; ++k) {
+            const Area a = blockArea(k);
+            for (int y = shot.row(a.y1 + 10); y < shot.row(a.y1 + 10) + 8; ++y)
+                for (int x = shot.column(a.x1 + 10); x < shot.column(a.x1 + 10) + 8; ++x) {
+                    const size_t at = (static_cast<size_t>(y) * window.width + x) * 3;
+                    const uint32_t rgb = static_cast<uint32_t>(static_cast<uint8_t>(window.pixels[at])) << 16 |
+                                         static_cast<uint32_t>(static_cast<uint8_t>(window.pixels[at + 1])) << 8 |
+                                         static_cast<uint8_t>(window.pixels[at + 2]);
+                    ASSERT_EQ(rgb, shot.at(x, y)) << "colour " << blockColours[k] << " at " << x << "," << y;
+                }
+        }
+    }
 }
 
 }  // namespace
