@@ -439,6 +439,27 @@ TEST_F(WindowTest, FullScreenWithAWindowManagerNeverChangesTheRememberedSize) {
         EXPECT_TRUE(fileSays(c.remembered)) << settingsText();
     }
 
+    // Started in full screen where the player left it so: the window manager shows it full
+    // screen at once, and F11 brings the window at the size chosen from the desktop.
+    {
+        fs::remove_all(folder / "config");
+        fs::create_directories(settingsFile.parent_path());
+        std::ofstream(settingsFile) << "fullscreen = on\n";
+        start({});
+        const Window window = gameWindow();
+        ASSERT_NE(window, 0u) << "no window";
+        EXPECT_EQ(waitForBox(window, wholeScreen), wholeScreen) << "not full screen from the start";
+        const std::string activate = "DISPLAY=" + display->name + " xdotool windowactivate --sync " +
+                                     std::to_string(window) + " sleep 0.2 key F11";
+        ASSERT_EQ(std::system(activate.c_str()), 0) << activate;
+        const Box back = waitForSize(window, firstWindow.width, firstWindow.height);
+        EXPECT_EQ(back.width, firstWindow.width) << back;
+        EXPECT_EQ(back.height, firstWindow.height) << back;
+        test::stopProgram(game);
+        EXPECT_TRUE(fileSays("fullscreen = off")) << settingsText();
+        EXPECT_TRUE(fileSays("window size = auto")) << settingsText();
+    }
+
     // Once the window manager has gone (its name may stay on the display), full screen is the
     // window's own doing again.
     test::stopProgram(openbox);
