@@ -80,6 +80,8 @@ const char* actionName(desktop::CommandLine::Action action) {
     case desktop::CommandLine::Action::help: return "help";
     case desktop::CommandLine::Action::version: return "version";
     case desktop::CommandLine::Action::mistake: return "mistake";
+    case desktop::CommandLine::Action::listReplays: return "list replays";
+    case desktop::CommandLine::Action::watch: return "watch";
     }
     return "?";
 }
@@ -113,6 +115,9 @@ TEST_F(CommandLineTest, EachOptionSetsThisRunOverTheSettingsFile) {
         {{"--colours=STANDARD", "--mute"}, "play", 0, false, ScaleMode::integer, "", ColourMode::standard},
         {{"--colours", "protanopia", "--colours", "deuteranopia"}, "play", 40, false, ScaleMode::integer, "",
          ColourMode::deuteranopia},
+        {{"--replays"}, "list replays", 40, false, ScaleMode::integer, "", patterns},
+        {{"--watch", "3"}, "watch", 40, false, ScaleMode::integer, "", patterns},
+        {{"--watch=replays/a.tbr", "--replays"}, "watch", 40, false, ScaleMode::integer, "", patterns},
     };
     const fs::path settings = scratch.settingsFile;
     fs::create_directories(settings.parent_path());

@@ -99,7 +99,7 @@ TEST(DesktopOptionsTest, EveryPlaceTellsOfTheSameOptions) {
 // joined by '=', and without one when it takes none.
 TEST(DesktopOptionsTest, EveryOptionToldOfIsTaken) {
     const std::map<std::string, std::string> goodValues = {
-        {"--scale", "square"}, {"--volume", "40"}, {"--colours", "patterns"}, {"--data-dir", "somewhere"}};
+        {"--scale", "square"}, {"--volume", "40"}, {"--colours", "patterns"}, {"--data-dir", "somewhere"}, {"--watch", "3"}};
     const std::string help = desktop::helpText();
     const std::regex line(R"(\n  (--[a-z-]+)( ([A-Z]+))?)");
     int seen = 0;

@@ -38,13 +38,14 @@ bool sameKeys(const PlayKeys& a, const PlayKeys& b) {
 bool same(const Settings& a, const Settings& b) {
     return a.volume == b.volume && a.fullScreen == b.fullScreen && a.windowWidth == b.windowWidth &&
            a.windowHeight == b.windowHeight && a.scale == b.scale && a.colours == b.colours &&
-           sameKeys(a.keys, b.keys);
+           sameKeys(a.keys, b.keys) && a.record == b.record && a.keep == b.keep;
 }
 
 std::string describe(const Settings& s) {
     std::ostringstream out;
     out << "volume " << s.volume << ", full screen " << s.fullScreen << ", window " << s.windowWidth << "x"
-        << s.windowHeight << ", scale " << desktop::scaleModeName(s.scale) << ", colours " << colourModeName(s.colours);
+        << s.windowHeight << ", scale " << desktop::scaleModeName(s.scale) << ", colours " << colourModeName(s.colours) << ", record "
+        << s.record << ", keep " << s.keep;
     return out.str();
 }
 
@@ -55,6 +56,17 @@ TEST(DesktopSettingsTest, WrittenSettingsReadBackTheSame) {
         Settings{100, false, 320, 240, ScaleMode::square},
         Settings{37, true, 0, 0, ScaleMode::sharp},
         Settings{1, false, 16384, 16384, ScaleMode::integer},
+        [] {
+            Settings s;
+            s.record = false;
+            s.keep = 1;
+            return s;
+        }(),
+        [] {
+            Settings s;
+            s.keep = 100000;
+            return s;
+        }(),
     };
     for (const Settings& settings : cases) {
         const std::string text = desktop::settingsText("", settings);
@@ -112,6 +124,15 @@ TEST(DesktopSettingsTest, EachLineIsTakenOrReportedAndIgnored) {
         {"colours = protanopia", nullptr, with([](Settings& s) { s.colours = ColourMode::protanopia; })},
         {"colours = standard", nullptr, defaults},
         {"colours = greyscale", "bad value for colours", defaults},
+        {"record = off", nullptr, with([](Settings& s) { s.record = false; })},
+        {"Record = ON", nullptr, defaults},
+        {"record = sometimes", "bad value for record", defaults},
+        {"keep = 7", nullptr, with([](Settings& s) { s.keep = 7; })},
+        {"keep = 100000", nullptr, with([](Settings& s) { s.keep = 100000; })},
+        {"keep = 0", "bad value for keep", defaults},
+        {"keep = 100001", "bad value for keep", defaults},
+        {"keep = -3", "bad value for keep", defaults},
+        {"keep = all", "bad value for keep", defaults},
         {"colour = red", "unknown setting \"colour\"", defaults},
         {"just some words", "not NAME = VALUE", defaults},
         {"\xff\xfe\x01 = \x80", "unknown setting", defaults},

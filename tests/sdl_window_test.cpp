@@ -16,6 +16,10 @@
 #include <vector>
 
 #include "game.h"
+#include "platform/platform.h"
+#include "platform/shared/png.h"
+#include "platform/shared/recording.h"
+#include "platform/shared/scaling.h"
 #include "pngcheck.h"
 #include "support/desktop.h"
 #include "support/wholefile.h"
@@ -606,6 +610,184 @@ TEST_F(WindowTest, TheVolumeIsHeardAsSet) {
         }
         EXPECT_NEAR(loudest, full * c.share, full * 0.02) << "full volume peaks at " << full;
     }
+}
+
+// ---------------------------------------------------------------- a game played, recorded and replayed
+
+namespace replaycheck {
+
+std::string windowPixels(Display* x, Window window) {
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(x, window, &attributes);
+    XImage* image = XGetImage(x, window, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (!image) return "";
+    std::string pixels(image->data, static_cast<size_t>(image->bytes_per_line) * static_cast<size_t>(image->height));
+    XDestroyImage(image);
+    return pixels;
+}
+
+// Waits until the window's picture stays the same for a few looks: what the game shows now.
+bool settled(Display* x, Window window, int looks = 4) {
+    std::string last;
+    int same = 0;
+    for (int tries = 0; tries < 200 && same < looks; ++tries) {
+        std::string now = windowPixels(x, window);
+        if (now.empty()) return false;
+        same = now == last ? same + 1 : 0;
+        last = std::move(now);
+        usleep(80000);
+    }
+    return same >= looks;
+}
+
+// The share of the bytes of two pictures of the window that differ (1 when their sizes do).
+double differingShare(const std::string& a, const std::string& b) {
+    if (a.size() != b.size() || a.empty()) return 1;
+    size_t differing = 0;
+    for (size_t i = 0; i < a.size(); ++i) differing += a[i] != b[i];
+    return static_cast<double>(differing) / static_cast<double>(a.size());
+}
+
+// Waits until the window shows something else than `before`: the game took the key.
+bool changedFrom(Display* x, Window window, const std::string& before) {
+    for (int tries = 0; tries < 250; ++tries) {
+        if (windowPixels(x, window) != before) return true;
+        usleep(20000);
+    }
+    return false;
+}
+
+// The screenshot files the game names on stderr ("screenshot: PATH"), once there are `count`.
+std::vector<std::string> screenshots(const test::Program& program, size_t count) {
+    std::vector<std::string> paths;
+    for (int tries = 0; tries < 250 && paths.size() < count; ++tries) {
+        paths.clear();
+        std::istringstream err(readWhole(program.errPath));
+        std::string line;
+        while (std::getline(err, line))
+            if (line.rfind("screenshot: ", 0) == 0) paths.push_back(line.substr(12));
+        if (paths.size() < count) usleep(40000);
+    }
+    return paths;
+}
+
+// The page of a PNG the game or the runner wrote (8-bit, palette, no interlace): its pixels.
+uint32_t bigEndian(const std::string& bytes, size_t at) {
+    return (static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])) << 24) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 1])) << 16) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 2])) << 8) | static_cast<uint8_t>(bytes[at + 3]);
+}
+
+}  // namespace replaycheck
+
+// A real game in the window, played with keys at uneven moments and recorded; screenshots (F12)
+// at two moments. The recording replayed on the headless machine shows the same page at those
+// moments, sharp-scaled to the window's size the same, and leaves the same board file.
+TEST_F(WindowTest, AGamePlayedHereReplaysHeadlessAsItWasShown) {
+    start({"--data-dir", folder.string()});
+    const Window window = gameWindow();
+    ASSERT_NE(window, 0u) << "no game window";
+    ASSERT_TRUE(replaycheck::settled(x, window)) << "the title never settled";
+    press(window, "space");
+    const std::string moves = "DISPLAY=" + display->name +
+                              " xdotool sleep 0.9 key Right sleep 0.23 key Right sleep 0.61 key Left sleep 1.37 key "
+                              "Right sleep 0.4 key space";
+    ASSERT_EQ(std::system(moves.c_str()), 0);
+    // A key the game reads in passing may come while it holds a block, when only the moves
+    // count (and the screen stands still too): it is pressed again until another page stands
+    // there, waiting for a key.
+    const auto bringUp = [&](const char* key) {
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            const std::string before = replaycheck::windowPixels(x, window);
+            press(window, key);
+            if (replaycheck::settled(x, window, 10) &&
+                replaycheck::differingShare(before, replaycheck::windowPixels(x, window)) > 0.3)
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(bringUp("p")) << "the pause never came";  // the game waits for a key
+    press(window, "F12");
+    ASSERT_EQ(replaycheck::screenshots(game, 1).size(), 1u) << "no screenshot of the pause";
+    ASSERT_TRUE(replaycheck::settled(x, window)) << "the notice of the screenshot never went";
+    const std::string paused = replaycheck::windowPixels(x, window);
+    press(window, "x");
+    ASSERT_TRUE(replaycheck::changedFrom(x, window, paused)) << "the pause never ended";
+    const std::string more = "DISPLAY=" + display->name + " xdotool sleep 1.7 key Left sleep 0.3 key Left";
+    ASSERT_EQ(std::system(more.c_str()), 0);
+    ASSERT_TRUE(bringUp("c")) << "the board never came";  // it is written, and the game waits for a key
+    press(window, "F12");
+    const std::vector<std::string> shots = replaycheck::screenshots(game, 2);
+    ASSERT_EQ(shots.size(), 2u) << "no screenshot of the board";
+    ASSERT_TRUE(replaycheck::settled(x, window)) << "the notice of the screenshot never went";
+    const std::string board = replaycheck::windowPixels(x, window);
+    press(window, "x");
+    ASSERT_TRUE(replaycheck::changedFrom(x, window, board)) << "the board never went";
+    test::stopProgram(game);
+
+    // The recording: one, and the two waits the keys x ended.
+    std::vector<fs::path> recordings;
+    for (const auto& entry : fs::directory_iterator(folder / "replays")) recordings.push_back(entry.path());
+    ASSERT_EQ(recordings.size(), 1u) << "one run, one recording";
+    const std::string bytes = readWhole(recordings[0]);
+    recording::Header header;
+    std::string error;
+    ASSERT_TRUE(recording::readHeader(bytes, header, error)) << error;
+    recording::Reader reader;
+    recording::startReading(reader, bytes, header);
+    recording::Record record;
+    std::vector<uint64_t> waits;
+    std::string keys;  // for a message
+    while (recording::nextRecord(reader, record)) {
+        if (record.kind == recording::Kind::keyWait && record.character == 'x') waits.push_back(record.tick);
+        if (record.kind <= recording::Kind::keyWait)
+            keys += " " + std::to_string(record.tick) + (record.kind == recording::Kind::keyWait ? ":wait:" : ":") +
+                    std::to_string(record.character) + "/" + std::to_string(record.scan);
+    }
+    ASSERT_EQ(waits.size(), 2u) << "the pause and the board each waited for x; the keys:" << keys;
+
+    const fs::path replayFolder = folder / "replayed";
+    fs::create_directories(replayFolder);
+    for (const char* picture : {gamePictureFile, titlePictureFile})
+        fs::copy_file(folder / picture, replayFolder / picture);
+    const std::string sim = (fs::path(test::desktopGame()).parent_path() / "tiltblox-sim").string();
+    test::Program replay = test::startProgram(
+        {sim, "--replay", recordings[0].string(), "--shot", std::to_string(waits[0]) + ":pause.png", "--shot",
+         std::to_string(waits[1]) + ":board.png"},
+        {"PATH=/usr/bin:/bin"}, replayFolder.string());
+    const test::Finished replayed = test::waitForProgram(replay);
+    ASSERT_EQ(replayed.status, 0) << replayed.out << replayed.err;
+    EXPECT_NE(replayed.out.find("verdict=ok"), std::string::npos) << replayed.out;
+
+    const fs::path pages[2] = {replayFolder / "pause.png", replayFolder / "board.png"};
+    for (int i = 0; i < 2; ++i) {
+        const std::string shown = readWhole(shots[i]);
+        const std::string page = readWhole(pages[i]);
+        EXPECT_TRUE(shown == page) << "the replayed page differs from the screenshot " << shots[i];
+        // The window's picture: the replayed page sharp-scaled to the window's size the same way.
+        const std::string windowShot = readWhole(shots[i].substr(0, shots[i].size() - 4) + "-window.png");
+        ASSERT_GT(windowShot.size(), 24u);
+        const int width = static_cast<int>(replaycheck::bigEndian(windowShot, 16));
+        const int height = static_cast<int>(replaycheck::bigEndian(windowShot, 20));
+        const PictureArea area = scaledArea(ScaleMode::sharp, width, height);
+        std::vector<uint32_t> scaled(static_cast<size_t>(width) * static_cast<size_t>(height), 0xFF000000u);
+        PageScaling scaling;
+        uint32_t palette[16];
+        argbPalette(egaPalette, palette);
+        planScaling(scaling, area.width, area.height, palette);
+        testing::DecodedPng decoded;
+        ASSERT_TRUE(testing::decodePng(pages[i].string(), decoded)) << pages[i];
+        ASSERT_EQ(decoded.pixels.size(), static_cast<size_t>(pagePixelCount));
+        scaleRows(reinterpret_cast<const uint8_t*>(decoded.pixels.data()), scaling, 0, area.height - 1, scaled.data() + static_cast<size_t>(area.y) * width + area.x,
+                  width);
+        const fs::path ours = replayFolder / ("scaled" + std::to_string(i) + ".png");
+        ASSERT_TRUE(writeColourPng(scaled.data(), width, height, ours.string()));
+        EXPECT_TRUE(readWhole(ours) == windowShot) << "the replayed page scaled differs from the window " << shots[i];
+    }
+    EXPECT_TRUE(readWhole(folder / scoreBoardFile) == readWhole(replayFolder / scoreBoardFile))
+        << "the board file differs";
+    EXPECT_FALSE(readWhole(folder / scoreBoardFile).empty()) << "the board was not written";
 }
 
 }  // namespace

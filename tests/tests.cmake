@@ -59,6 +59,7 @@ set(TILTBLOX_TEST_PROGRAMS
 set(TILTBLOX_SDL_TEST_PROGRAMS
   desktop_commandline_test
   desktop_options_test
+  desktop_replays_test
   desktop_settings_test
   sdl_keymap_test
   sdl_nodisplay_test

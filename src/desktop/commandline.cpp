@@ -106,6 +106,14 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             result.settings.volume = volume;
             break;
         }
+        case OptionName::replays:
+            if (result.action == CommandLine::Action::play) result.action = CommandLine::Action::listReplays;
+            break;
+        case OptionName::watch:
+            if (value.empty()) return mistake("tiltblox: option '--watch' needs a recording");
+            if (result.action == CommandLine::Action::play) result.action = CommandLine::Action::watch;
+            result.watch = value;
+            break;
         case OptionName::dataDir:
             if (value.empty()) return mistake("tiltblox: option '--data-dir' needs a folder");
             result.dataDir = value;
@@ -116,7 +124,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     return result;
 }
 
-void takeCommandLine(int argc, const char* const* argv) {
+CommandLine takeCommandLine(int argc, const char* const* argv) {
     const CommandLine line = parseCommandLine(argc, argv);
     switch (line.action) {
     case CommandLine::Action::help:
@@ -129,6 +137,8 @@ void takeCommandLine(int argc, const char* const* argv) {
         std::fprintf(stderr, "%s\n%s\n", line.mistake.c_str(), usageLine().c_str());
         std::exit(2);
     case CommandLine::Action::play:
+    case CommandLine::Action::listReplays:
+    case CommandLine::Action::watch:
         break;
     }
     const std::string folder = line.dataDir.empty() ? os::defaultDataFolder() : line.dataDir;
@@ -141,6 +151,7 @@ void takeCommandLine(int argc, const char* const* argv) {
     }
     bringPictures();
     loadSettings(line.settings);
+    return line;
 }
 
 }  // namespace tiltblox::desktop

@@ -56,6 +56,20 @@ constexpr Option options[] = {
      "command gives the player's own folder this way (see\n"
      ".BR FILES );\n"
      "the game itself otherwise uses the folder it is started in."},
+    {OptionName::replays, "--replays", nullptr, nullptr, "[--replays | --watch FILE|N]",
+     "list the recorded games (date, score, level, initials, length, board entry)\n"
+     "and exit",
+     "List the recorded games kept in the game's folder, numbered, with their date, score,\n"
+     "level reached, initials, length and the board entry each earned, and exit."},
+    {OptionName::watch, "--watch", "FILE|N", "recording", "",
+     "play a recording (a file, or its number in --replays) in the window: space\n"
+     "pauses, right arrow runs 4 or 16 times faster, left arrow starts it again,\n"
+     "Escape ends",
+     "Play a recorded game in the window as it was played, with its sound: a recording's file,\n"
+     "or its number in the list of\n"
+     ".BR \\-\\-replays .\n"
+     "Space pauses, the right arrow runs it 4 or 16 times faster, the left arrow starts it again\n"
+     "and Escape ends it."},
     {OptionName::help, "--help", nullptr, nullptr, "[--help]", "show this help and exit", "Show the options and exit."},
     {OptionName::version, "--version", nullptr, nullptr, "[--version]", "show the version and exit",
      "Show the version and exit."},

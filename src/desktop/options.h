@@ -9,7 +9,7 @@
 
 namespace tiltblox::desktop {
 
-enum class OptionName { fullScreen, window, scale, colours, volume, mute, dataDir, help, version };
+enum class OptionName { fullScreen, window, scale, colours, volume, mute, dataDir, replays, watch, help, version };
 
 struct Option {
     OptionName name;

@@ -142,6 +142,11 @@ void overlayShowNotice(const std::string& notice, uint64_t now) {
     overlay.noticeUntil = now + noticeShown;
 }
 
+void overlayShowViewer(const std::string& text) {
+    overlay.notice = text;
+    overlay.noticeUntil = text.empty() ? 0 : UINT64_MAX;
+}
+
 }  // namespace tiltblox::desktop
 
 namespace tiltblox::window {

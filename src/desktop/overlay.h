@@ -18,6 +18,7 @@ void overlayShowCard(bool shown);
 bool overlayCardShown();
 void overlayShowLevel(int volume, uint64_t now);              // for a moment
 void overlayShowNotice(const std::string& text, uint64_t now);  // for a moment
+void overlayShowViewer(const std::string& text);  // until changed; "" takes it away
 // The window composes the picture with all of it through platform/window.h (overlayCompose).
 
 }  // namespace tiltblox::desktop

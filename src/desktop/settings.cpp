@@ -20,7 +20,7 @@ namespace {
 constexpr size_t settingsFileLimit = 64 * 1024;
 constexpr int complaintsShown = 10;
 
-enum class Key { volume, fullScreen, windowSize, scale, colours };
+enum class Key { volume, fullScreen, windowSize, scale, colours, record, keep };
 
 struct KeyInfo {
     Key key;
@@ -40,6 +40,11 @@ constexpr KeyInfo keys[] = {
     {Key::colours, "colours",
      "# colours: standard, patterns (each block colour with a fine pattern of its own), or\n"
      "# colours kept apart for deuteranopia, protanopia or tritanopia; F8 in the game",
+     nullptr},
+    {Key::record, "record", "# record: on or off; every run is recorded into replays/ beside the saved game", nullptr},
+    {Key::keep, "keep",
+     "# keep: how many recordings are kept, 1 to 100000; the oldest go first, never one that\n"
+     "# earned a board entry",
      nullptr},
 };
 
@@ -170,6 +175,10 @@ std::string valueText(Key key, const Settings& settings) {
         return scaleModeName(settings.scale);
     case Key::colours:
         return colourModeName(settings.colours);
+    case Key::record:
+        return settings.record ? "on" : "off";
+    case Key::keep:
+        return std::to_string(settings.keep);
     }
     return "";
 }
@@ -217,6 +226,12 @@ void takeValue(Key key, const Settings& from, Settings& to) {
         break;
     case Key::colours:
         to.colours = from.colours;
+        break;
+    case Key::record:
+        to.record = from.record;
+        break;
+    case Key::keep:
+        to.keep = from.keep;
         break;
     }
 }
@@ -306,6 +321,14 @@ bool scaleModeFromName(const std::string& name, ScaleMode& mode) {
     return false;
 }
 
+bool keepFromText(const std::string& text, int& keep) {
+    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    const int value = std::atoi(text.c_str());
+    if (value < 1 || value > maxKept) return false;
+    keep = value;
+    return true;
+}
+
 bool volumeFromText(const std::string& text, int& volume) {
     if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos) return false;
     const int value = std::atoi(text.c_str());
@@ -354,6 +377,12 @@ Settings parseSettings(const std::string& text, std::vector<std::string>& compla
             break;
         case Key::colours:
             good = colourModeFromName(value, settings.colours);
+            break;
+        case Key::record:
+            good = onOffFromText(value, settings.record);
+            break;
+        case Key::keep:
+            good = keepFromText(value, settings.keep);
             break;
         }
         if (!good) complaints.push_back(where + "bad value for " + info->name + ": \"" + printable(value) + "\"");

@@ -23,7 +23,11 @@ struct Settings {
     ScaleMode scale = ScaleMode::sharp;
     ColourMode colours = ColourMode::standard;
     PlayKeys keys;               // the `key ACTION = KEYS` lines; the game never rewrites them
+    bool record = true;          // every run recorded into replays/
+    int keep = 100;              // recordings kept, 1 .. maxKept
 };
+
+constexpr int maxKept = 100000;
 
 constexpr int minWindowWidth = window::minWidth;
 constexpr int minWindowHeight = window::minHeight;
@@ -53,6 +57,8 @@ std::string settingsText(const std::string& previous, const Settings& settings, 
 // "sharp", "integer", "square"; and back (false for another word).
 const char* scaleModeName(ScaleMode mode);
 bool scaleModeFromName(const std::string& name, ScaleMode& mode);
+// A whole number 1..maxKept from digits alone.
+bool keepFromText(const std::string& text, int& keep);
 // A whole number 0..100 from digits alone.
 bool volumeFromText(const std::string& text, int& volume);
 

@@ -2,6 +2,7 @@
 // card, F8 the colour mode, F9 and F10 the volume, F11 or Alt+Enter full screen, F12 screenshots; and what the
 // window tells the shell the player changed in it.
 #include "desktop/windowkeys.h"
+#include "desktop/viewer.h"
 
 #include <algorithm>
 #include <cctype>
@@ -66,6 +67,7 @@ namespace tiltblox::window {
 using namespace tiltblox::desktop;
 
 bool shellKey(PhysicalKey key, unsigned mods) {
+    if (desktop::viewerKey(key)) return true;
     const WindowAction action = isFullScreenToggle(key, mods) ? WindowAction::fullScreen : windowActionOf(key);
     switch (action) {
     case WindowAction::none:

@@ -55,6 +55,13 @@ struct Capture {
 
 Capture capture;
 
+// Answers are written down from the start of a recording to its end; notes may follow.
+bool answersRecorded() { return capture.mode == Mode::recording && !capture.ended; }
+
+// The game's own files are named without a folder; files of the desktop around it (the
+// settings, the recordings) are not the game's answers.
+bool gameFile(const std::string& name) { return name.find('/') == std::string::npos; }
+
 uint64_t stampNow() { return backend::peekPit() / backend::pitCountsPerTick; }
 
 uint64_t pageHash() {
@@ -183,7 +190,7 @@ void enterTapWhileReplaying(bool atExit = false) {
 }
 
 void enterTap() {
-    if (capture.mode == Mode::recording) maybeCheckWhileRecording();
+    if (answersRecorded()) maybeCheckWhileRecording();
     else if (capture.mode == Mode::replaying) enterTapWhileReplaying();
 }
 
@@ -214,7 +221,7 @@ const Record* expectFact(Fact fact, const std::string& name, const char* what) {
 // An answer that stays the same until it changes: ticks and times of day.
 int64_t changingValue(Kind kind, uint64_t& unchanged, int64_t& last, int64_t live) {
     enterTap();
-    if (capture.mode == Mode::recording) {
+    if (answersRecorded()) {
         if (live == last) {
             unchanged++;
             capture.taps++;
@@ -281,6 +288,7 @@ void stop() {
 }
 
 bool recordingNow() { return capture.mode == Mode::recording; }
+bool answersFile(const std::string& name) { return capture.mode == Mode::replaying && gameFile(name); }
 bool replayingNow() { return capture.mode == Mode::replaying; }
 const Verdict& verdict() { return capture.verdict; }
 
@@ -327,7 +335,7 @@ void ended(bool fromOutside, int status) {
 KeyPress keyRead(KeyPress live, bool waited) {
     enterTap();
     const bool none = live.character == 0 && live.scan == 0;
-    if (capture.mode == Mode::recording) {
+    if (answersRecorded()) {
         if (none && !waited) {
             capture.unchanged.key++;
             capture.taps++;
@@ -395,7 +403,7 @@ void putFact(Fact fact, const std::string& name, int64_t value) {
 }  // namespace
 
 bool displayQuery(bool live) {
-    if (capture.mode == Mode::recording) {
+    if (answersRecorded()) {
         putFact(Fact::display, "", live);
         return live;
     }
@@ -407,7 +415,8 @@ bool displayQuery(bool live) {
 }
 
 FileState stateOf(const std::string& name, FileState live) {
-    if (capture.mode == Mode::recording) {
+    if (!gameFile(name)) return live;
+    if (answersRecorded()) {
         putFact(Fact::fileState, name, static_cast<int>(live));
         return live;
     }
@@ -419,7 +428,7 @@ FileState stateOf(const std::string& name, FileState live) {
 }
 
 void noteRead(const std::string& name, FileState state, const std::string& content) {
-    if (capture.mode != Mode::recording) return;
+    if (!answersRecorded() || !gameFile(name)) return;
     enterTap();
     Record record;
     record.kind = Kind::fact;
@@ -441,7 +450,7 @@ void noteRead(const std::string& name, FileState state, const std::string& conte
 }
 
 ReadAnswer replayRead(const std::string& name, FileState& state, std::string& content) {
-    if (capture.mode != Mode::replaying) return ReadAnswer::none;
+    if (capture.mode != Mode::replaying || !gameFile(name)) return ReadAnswer::none;
     const Record* record = expectFact(Fact::readKept, name, "read");
     if (record == nullptr) return ReadAnswer::none;
     state = static_cast<FileState>(record->value);
@@ -466,7 +475,8 @@ void checkDiskRead(const std::string& name, FileState state, const std::string& 
 }
 
 bool written(const std::string& name, const std::string& content, bool live) {
-    if (capture.mode == Mode::recording) {
+    if (!gameFile(name)) return live;
+    if (answersRecorded()) {
         if (live) capture.known[name] = content;
         putFact(Fact::write, name, live);
         return live;

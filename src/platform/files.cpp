@@ -71,7 +71,7 @@ bool mayWriteThroughLink(const std::string& target, bool replacing, bool readsAs
 
 FileState fileState(const std::string& name) {
     FileState state = FileState::missing;
-    if (!capture::replayingNow()) {
+    if (!capture::answersFile(name)) {
         const os::FileHandle file = openForReading(name.substr(0, fileNameLimit), state);
         if (file != os::noFile) os::closeFile(file);
     }

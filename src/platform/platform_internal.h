@@ -104,6 +104,9 @@ const Verdict& verdict();
 void stop();  // back to passing answers on (a recording's file is closed)
 bool recordingNow();
 bool replayingNow();
+// The recording answers what the game asks about this file (replaying one of the game's own
+// files: those named without a folder).
+bool answersFile(const std::string& name);
 
 // The taps.
 KeyPress keyRead(KeyPress live, bool waited);

@@ -39,6 +39,10 @@ void toggleFullScreen();           // the open window, between full screen and a
 void standStill(bool still);
 // Waits, serving the window and the devices, until any key or button is pressed.
 void waitForAnyPress();
+// The game's clock runs `factor` times as fast as the machine's (1: as it should), its sound
+// following it unheard while it is faster; and starts again from 0 (a replay watched again).
+void runClockFaster(int factor);
+void restartClock();
 // The machine's clock in PC timer counts: it runs on while the game stands still.
 uint64_t machineClock();
 // The window's picture, drawn afresh (with or without what is over it), 0xAARRGGBB pixels

@@ -186,6 +186,7 @@ using namespace tiltblox::sdl;
 
 uint64_t machineClock() { return machinePit(); }
 uint64_t gameClock() { return backend::nowPit(); }
+int gameClockRate() { return machine.game.speed; }
 
 // Window and controller events and keys, the typematic, the silent sound clock, and the
 // next frame when one is due.
@@ -252,6 +253,16 @@ void toggleFullScreen() {
 }
 
 void standStill(bool still) { sdl::standStill(still); }
+
+void runClockFaster(int factor) {
+    runFasterAt(machine.game, machinePit(), factor);
+    soundRace(factor > 1);
+}
+
+void restartClock() {
+    startAgainAt(machine.game, machinePit());
+    soundRestart();
+}
 void waitForAnyPress() { sdl::waitForAnyPress(); }
 uint64_t machineClock() { return machinePit(); }
 

@@ -70,6 +70,10 @@ void soundClose();
 void soundFollowClock(uint64_t now);  // without a device the queue runs on the clock
 // While held the device sounds nothing and the queue stands still (the help card is up).
 void soundHold(bool held);
+// While the game's clock runs faster than the machine's the queue follows it unheard; the
+// clock started again from 0 starts the silent clock with it.
+void soundRace(bool racing);
+void soundRestart();
 void soundSetVolume(int volume);   // 0 silent .. 100 full
 
 // ---------------------------------------------------------------- controllers.cpp

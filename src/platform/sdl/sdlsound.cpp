@@ -25,6 +25,7 @@ struct Sound {
     SilentSound silent;         // without a device
     std::atomic<bool> held{false};
     std::atomic<int> volume{100};  // 0 silent .. 100 full
+    std::atomic<bool> racing{false};  // the game's clock runs faster than the machine's: unheard
 };
 Sound sound;
 
@@ -34,7 +35,7 @@ void SDLCALL fillAudio(void*, Uint8* stream, int length) {
     SoundSpan spans[maxSpans];
     const double units = count * soundUnitsPerSecond / sound.voice.sampleRate;
     int spanCount = 1;
-    if (sound.held)  // the queue stands still: the voice fades out into silence
+    if (sound.held || sound.racing)  // the queue stands still or runs unheard: the voice fades out
         spans[0] = SoundSpan{SoundKind::silence, 0, units};
     else
         spanCount = soundPull(units, spans, maxSpans);
@@ -93,10 +94,17 @@ void soundClose() {
 }
 
 void soundFollowClock(uint64_t now) {
-    if (sound.device == 0) silentSoundFollow(sound.silent, now);
+    if (sound.device == 0 || sound.racing) silentSoundFollow(sound.silent, now);
 }
 
 void soundHold(bool held) { sound.held = held; }
+
+void soundRace(bool racing) {
+    if (racing && !sound.racing) silentSoundFrom(sound.silent, backend::nowPit());
+    sound.racing = racing;
+}
+
+void soundRestart() { silentSoundFrom(sound.silent, 0); }
 
 void soundSetVolume(int volume) { sound.volume = volume; }
 

@@ -37,7 +37,8 @@ void waitForGameClock(uint64_t target) {
         const uint64_t game = gameClock();
         if (game >= target) return;
         const uint64_t now = machineClock();
-        sleepUntil(now, nextWake(now, target == UINT64_MAX ? UINT64_MAX : now + (target - game)));
+        const uint64_t rate = static_cast<uint64_t>(gameClockRate() < 1 ? 1 : gameClockRate());
+        sleepUntil(now, nextWake(now, target == UINT64_MAX ? UINT64_MAX : now + (target - game) / rate));
     }
 }
 

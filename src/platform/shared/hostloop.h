@@ -12,8 +12,10 @@ namespace tiltblox::host {
 
 // The host's own clock in PC timer counts: frames, key repeats and sleeps follow it.
 uint64_t machineClock();
-// The clock the game reads (backend::nowPit); it may stand still while the machine's runs.
+// The clock the game reads (backend::nowPit); it may stand still while the machine's runs,
+// or run faster than it (gameClockRate times, a recording watched fast).
 uint64_t gameClock();
+int gameClockRate();
 // Everything that goes on while the game is not looking: events, devices, the typematic,
 // the sound, and the next frame when one is due.
 void serve(uint64_t now);

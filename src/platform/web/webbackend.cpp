@@ -95,6 +95,7 @@ using namespace tiltblox::web;
 
 uint64_t machineClock() { return backend::nowPit(); }
 uint64_t gameClock() { return backend::nowPit(); }
+int gameClockRate() { return 1; }
 
 // Keys, the typematic, the sound queue and the next frame when one is due.
 void serve(uint64_t now) {
