@@ -75,6 +75,10 @@ TEST(ContinueOffer, ScreenOffersFiveColoursAndIgnoresOtherKeys) {
         EXPECT_EQ(pageTextAt(0, 305 + 32 * n, 247, 3, labelColours[n], 1), labels[n]);
         EXPECT_TRUE(spriteShownAt(519, tables.binY[n + 3], sprites.cellSprites[choices[n].sprite])) << labels[n];
     }
+    // A back end offers the answers as the screen lists them, in their colours.
+    EXPECT_EQ(keysWanted().want, KeyWant::oneOf);
+    EXPECT_EQ(keysWanted().keys, "BRGYP");
+    EXPECT_EQ(keysWanted().colours, std::vector<int>(std::begin(labelColours), std::end(labelColours)));
     // Outside the panel the bins show empty cells.
     for (auto [i, j] : {std::pair{1, 1}, {10, 10}, {1, 9}, {9, 3}, {7, 2}}) {
         EXPECT_TRUE(spriteShownAt(tables.binX[i], tables.binY[j], sprites.cellSprites[6])) << i << "," << j;

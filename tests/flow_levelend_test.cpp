@@ -104,6 +104,32 @@ TEST(LevelEnd, SAtThePromptSavesAndAsksAgain) {
     EXPECT_EQ(countTones(100, 2), 9);
 }
 
+// The prompt tells a back end what its keys mean: any key goes on, and S saves, except before
+// a bonus round (where S goes on like any key).
+TEST(LevelEnd, ThePromptSaysWhichLetterMeansMoreThanAnyKey) {
+    struct Case {
+        const char* what;
+        int levelPoints;
+        int bonusPoints;
+        const char* letters;
+    };
+    const Case cases[] = {
+        {"the next level", 600, 0, "S"},
+        {"a bonus round earned", 10, 200, ""},
+    };
+    for (const Case& c : cases) {
+        test::ScratchFolder folder;
+        levelOneEnded();
+        game.score = 4900;
+        game.levelPoints = c.levelPoints;
+        game.bonusPoints = c.bonusPoints;
+        test::setKeyScript("");
+        EXPECT_THROW(levelEnd(), headless::Stop) << c.what;
+        EXPECT_EQ(keysWanted().want, KeyWant::anyKey) << c.what;
+        EXPECT_EQ(keysWanted().keys, c.letters) << c.what;
+    }
+}
+
 TEST(LevelEnd, ABonusRoundEarnedAtTheTallySavesTheLevelAndBeginsNext) {
     test::ScratchFolder folder;
     levelOneEnded();
