@@ -19,10 +19,11 @@ const sim = process.env.TILTBLOX_SIM || path.join(root, 'build', 'tiltblox-sim')
 const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
 
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream' };
+  '.data': 'application/octet-stream', '.webmanifest': 'application/manifest+json', '.png': 'image/png' };
 
-// The site folder (or another copy of it) as a static host serves it.
-function serve(folder = site) {
+// The site folder (or another copy of it) as a static host serves it, on `port` (any free
+// one unless given).
+function serve(folder = site, port = 0) {
   return new Promise((resolve) => {
     const server = http.createServer((request, response) => {
       const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
@@ -36,7 +37,8 @@ function serve(folder = site) {
       response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
       fs.createReadStream(file).pipe(response);
     });
-    server.listen(0, '127.0.0.1', () => resolve({ server, url: `http://127.0.0.1:${server.address().port}/` }));
+    server.listen(port, '127.0.0.1', () => resolve({ server, url: `http://127.0.0.1:${server.address().port}/`,
+      port: server.address().port }));
   });
 }
 

@@ -87,3 +87,24 @@ add_custom_command(
   COMMENT "Putting the page together")
 add_custom_target(page ALL DEPENDS ${SITE_DIR}/index.html ${SITE_DIR}/page.js)
 add_dependencies(tiltblox page)
+
+# Installable and offline: the manifest with the icon drawer's icons (drawn by the native
+# build beside the pictures), and the service worker that keeps every file of the site.
+set(WEB_ICONS ${TILTBLOX_PICTURE_DIR}/webicons/tiltblox-192.png ${TILTBLOX_PICTURE_DIR}/webicons/tiltblox-512.png)
+set(KEPT_FILES index.html page.js tiltblox.js tiltblox.wasm tiltblox.data manifest.webmanifest
+  tiltblox-192.png tiltblox-512.png)
+set(KEPT_PATHS "")
+foreach(name IN LISTS KEPT_FILES)
+  list(APPEND KEPT_PATHS ${SITE_DIR}/${name})
+endforeach()
+string(REPLACE ";" "\\;" KEPT_LIST "${KEPT_FILES}")
+add_custom_command(
+  OUTPUT ${SITE_DIR}/sw.js ${SITE_DIR}/manifest.webmanifest ${SITE_DIR}/tiltblox-192.png ${SITE_DIR}/tiltblox-512.png
+  COMMAND ${CMAKE_COMMAND} -E copy ${WEB_DIR}/manifest.webmanifest ${WEB_ICONS} ${SITE_DIR}
+  COMMAND ${CMAKE_COMMAND} -DSITE_DIR=${SITE_DIR} -DTEMPLATE=${WEB_DIR}/sw.js.in "-DFILES=${KEPT_LIST}"
+    -P ${WEB_DIR}/offline.cmake
+  DEPENDS ${WEB_DIR}/sw.js.in ${WEB_DIR}/offline.cmake ${WEB_DIR}/manifest.webmanifest ${WEB_ICONS}
+    ${SITE_DIR}/index.html ${SITE_DIR}/page.js ${SITE_DIR}/tiltblox.js
+  COMMENT "Writing the service worker that keeps the site")
+add_custom_target(offline ALL DEPENDS ${SITE_DIR}/sw.js)
+add_dependencies(offline tiltblox)

@@ -89,12 +89,19 @@ var program = (function () {
     tb: calls
   };
 
+  // After one visit the page installs and plays with no network (sw.js keeps its files).
+  function keepForOffline() {
+    if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
+    navigator.serviceWorker.register('sw.js').catch(function () {});
+  }
+
   function start() {
     if (location.protocol === 'file:') {
       life.say('TILTBLOX cannot start from a file opened on this computer: browsers keep such a page from ' +
         'its own files. Serve the folder instead (scripts/web --serve, or any web server) and open its address.');
       return;
     }
+    keepForOffline();
     progress();
     Promise.all([fetchCounted('tiltblox.data'), fetchCounted('tiltblox.wasm')]).then(function (got) {
       var data = got[0], wasm = got[1];
