@@ -198,5 +198,33 @@ TEST_F(PlayKeysTest, LinesOfKeysAreTakenOrNamedByNumber) {
     }
 }
 
+// The help card's line of the player's own keys: the keys each action was given, as many
+// actions as the width holds, whole.
+TEST_F(PlayKeysTest, TheCardNamesThePlayersOwnKeys) {
+    struct SummaryCase {
+        std::vector<std::pair<PlayAction, const char*>> given;
+        const char* line;
+    };
+    const SummaryCase cases[] = {
+        {{}, ""},
+        {{{PlayAction::left, "a"}, {PlayAction::right, "d"}, {PlayAction::drop, "w"}}, " YOURS: A LEFT  D RIGHT  W DROP"},
+        {{{PlayAction::left, "a j"}}, " YOURS: A,J LEFT"},
+        {{{PlayAction::left, "-left -kp4"}}, ""},
+        {{{PlayAction::quit, "kp0 x"}, {PlayAction::sound, "kpenter"}}, " YOURS: KPENTER SOUND  X,KP0 QUIT"},
+        {{{PlayAction::left, "a"}, {PlayAction::right, "d"}, {PlayAction::drop, "w"}, {PlayAction::pause, "f"},
+          {PlayAction::sound, "m"}, {PlayAction::board, "b"}},
+         " YOURS: A LEFT  D RIGHT  W DROP  F PAUSE"},  // and M SOUND would go past 48
+    };
+    for (const SummaryCase& c : cases) {
+        SCOPED_TRACE(c.line);
+        PlayKeys keys;
+        std::string complaint;
+        for (const auto& [action, names] : c.given) bindPlayKeys(keys, action, names, complaint);
+        const std::string line = playKeysSummary(keys, 48);
+        EXPECT_EQ(line, c.line);
+        EXPECT_LE(line.size(), 48u);
+    }
+}
+
 }  // namespace
 }  // namespace tiltblox

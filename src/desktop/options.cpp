@@ -147,11 +147,11 @@ WindowAction windowActionOf(PhysicalKey key) {
     return WindowAction::none;
 }
 
-std::vector<CardLine> helpCardLines() {
+std::vector<CardLine> helpCardLines(const std::string& ownKeys) {
     std::vector<CardLine> lines;
     lines.push_back({"               TILTBLOX  KEYS", CardStyle::title});  // 23 lines fill the picture
     for (const char* line : gameKeyLines) lines.push_back({line, CardStyle::plain});
-    lines.push_back({"", CardStyle::plain});
+    lines.push_back({ownKeys.substr(0, 48), CardStyle::plain});
     for (const WindowKeyLine& key : windowKeys) {
         std::string line = std::string(" ") + key.cardKeys;
         line.resize(std::max(line.size() + 1, cardKeyColumn), ' ');

@@ -53,7 +53,9 @@ struct CardLine {
     std::string text;
     CardStyle style;
 };
-std::vector<CardLine> helpCardLines();
+// `ownKeys`: a line naming the player's own keys for play, put where the card has a blank
+// line after the keys of play (48 characters at most).
+std::vector<CardLine> helpCardLines(const std::string& ownKeys = "");
 
 // The manual page's entries for the window's keys (roff, .TP paragraphs).
 std::string manualWindowKeys();

@@ -10,6 +10,7 @@
 
 #include "desktop/overlay.h"
 #include "desktop/options.h"
+#include "desktop/settings.h"
 #include "platform/window.h"
 #include "platform/backend.h"
 #include "platform/platform.h"
@@ -79,7 +80,7 @@ uint8_t cardColour(CardStyle style) {
 
 // The card of keys (lines of 48 characters at most) in the middle of the picture.
 void drawCard(std::vector<uint8_t>& out) {
-    static const std::vector<CardLine> lines = helpCardLines();
+    static const std::vector<CardLine> lines = helpCardLines(playKeysSummary(activeSettings().keys, 48));
     const int lineCount = static_cast<int>(lines.size());
     constexpr int width = 48 * 8 + 24;
     const int height = lineCount * 14 + 20;

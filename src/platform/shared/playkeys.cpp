@@ -116,6 +116,21 @@ PhysicalKey playKeyNamed(const std::string& name) {
     return PhysicalKey::unknown;
 }
 
+std::string playKeyName(PhysicalKey key) {
+    const int at = static_cast<int>(key);
+    if (at >= static_cast<int>(PhysicalKey::a) && at <= static_cast<int>(PhysicalKey::z))
+        return std::string(1, static_cast<char>('a' + at - static_cast<int>(PhysicalKey::a)));
+    if (key == PhysicalKey::digit0) return "0";
+    if (at >= static_cast<int>(PhysicalKey::digit1) && at < static_cast<int>(PhysicalKey::digit0))
+        return std::string(1, static_cast<char>('1' + at - static_cast<int>(PhysicalKey::digit1)));
+    if (key == PhysicalKey::keypad0) return "kp0";
+    if (at >= static_cast<int>(PhysicalKey::keypad1) && at < static_cast<int>(PhysicalKey::keypad0))
+        return "kp" + std::string(1, static_cast<char>('1' + at - static_cast<int>(PhysicalKey::keypad1)));
+    for (const NamedKey& named : namedKeys)
+        if (named.key == key) return named.name;
+    return "";
+}
+
 bool bindPlayKeys(PlayKeys& keys, PlayAction action, const std::string& names, std::string& complaint) {
     PlayKeys result = keys;
     const std::vector<std::string> list = namesIn(names);
@@ -202,6 +217,25 @@ bool playKeyPress(const PlayKeys& keys, PhysicalKey key, int letter, unsigned mo
     if (action == PlayKeys::removed) return false;
     if (remapped) return playActionPress(action, press);
     return translatePcKey(key, letter, mods, press);
+}
+
+std::string playKeysSummary(const PlayKeys& keys, size_t width) {
+    std::string line;
+    for (int action = 0; action < playActionCount; ++action) {
+        std::string names;
+        for (int key = 0; key < 256; ++key) {
+            if (keys.action[key] != action) continue;
+            const std::string name = playKeyName(static_cast<PhysicalKey>(key));
+            if (!name.empty()) names += (names.empty() ? "" : ",") + name;
+        }
+        if (names.empty()) continue;
+        std::string part = names + " " + actionNames[action];
+        for (char& c : part) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const std::string next = (line.empty() ? " YOURS: " : line + "  ") + part;
+        if (next.size() > width) break;
+        line = next;
+    }
+    return line;
 }
 
 void setActivePlayKeys(const PlayKeys& keys) { active = keys; }

@@ -45,8 +45,9 @@ bool bindPlayKeyLine(PlayKeys& keys, const std::string& action, const std::strin
 // that is not taken complained of as "line N: ...".
 PlayKeys playKeysFromText(const std::string& text, std::vector<std::string>& complaints);
 
-// The key named (as above), or unknown.
+// The key named (as above), or unknown; and the name of a key (empty for one without a name).
 PhysicalKey playKeyNamed(const std::string& name);
+std::string playKeyName(PhysicalKey key);
 
 // What a key does while the game plays: PlayKeys::itself, PlayKeys::removed or a PlayAction.
 // A key held with Ctrl, Alt or the logo key is always itself. `letter`: the lower-case letter
@@ -61,6 +62,11 @@ bool playActionPress(int action, KeyPress& press);
 // translatePcKey: a letter key is found by the letter the player's layout puts on it.
 // `remapped` tells whether the press was another key's.
 bool playKeyPress(const PlayKeys& keys, PhysicalKey key, int letter, unsigned mods, KeyPress& press, bool& remapped);
+
+// The keys the player gave each action, as one line of at most `width` characters for the
+// help card: " YOURS: A LEFT  D RIGHT  W DROP" (as many actions as fit); empty when the player
+// gave none.
+std::string playKeysSummary(const PlayKeys& keys, size_t width);
 
 // The keys this run plays with (the settings file's, or the web page's).
 void setActivePlayKeys(const PlayKeys& keys);
