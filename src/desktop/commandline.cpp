@@ -125,6 +125,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
 }
 
 CommandLine takeCommandLine(int argc, const char* const* argv) {
+    os::connectStandardStreams();
     const CommandLine line = parseCommandLine(argc, argv);
     switch (line.action) {
     case CommandLine::Action::help:

@@ -101,6 +101,11 @@ LocalTime localTimeAt(std::int64_t seconds);
 // Ctrl+C and a request to end (kill) call `handler`, which may only set a flag.
 void onStopRequest(void (*handler)(int));
 
+// Where the program was started from a console that gave it no standard streams (a Windows
+// program with a window, run from a Command Prompt), its output and messages go to that
+// console, so that --help and the messages are seen; elsewhere nothing changes.
+void connectStandardStreams();
+
 // Quiets the process's standard error while a library prints what a player need not see, and
 // brings it back.
 int quietStandardError();

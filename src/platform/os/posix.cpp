@@ -331,6 +331,9 @@ void onStopRequest(void (*handler)(int)) {
     sigaction(SIGTERM, &action, nullptr);
 }
 
+// The standard streams are the terminal's, a file's or a pipe's already.
+void connectStandardStreams() {}
+
 int quietStandardError() {
     std::fflush(stderr);
     const int saved = ::dup(2);

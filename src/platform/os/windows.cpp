@@ -352,6 +352,14 @@ void onStopRequest(void (*handler)(int)) {
     std::signal(SIGTERM, handler);
 }
 
+void connectStandardStreams() {
+    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (out != nullptr && out != INVALID_HANDLE_VALUE) return;  // a file, a pipe or a console given already
+    if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;          // double-clicked: there is no console
+    if (std::freopen("CONOUT$", "w", stdout) == nullptr) return;
+    std::freopen("CONOUT$", "w", stderr);
+}
+
 // Windows' audio drivers say nothing on standard error: nothing to quiet.
 int quietStandardError() { return -1; }
 void restoreStandardError(int) {}
