@@ -47,6 +47,14 @@ function measure(samples, from, to, rate) {
   return { seconds: (to - from) / rate, frequency };
 }
 
+// Waits until the program's sound queue is empty and the recorder has had what the page's
+// audio still held (its last blocks) as well.
+async function playedOut(page) {
+  await page.waitForFunction(() => Module._tb_audio_pending() === 0, { timeout: 10000, polling: 5 });
+  const now = await page.evaluate(() => window.recorded.length);
+  await page.waitForFunction((from) => window.recorded.length >= from + 3, { timeout: 10000 }, now);
+}
+
 test('the queued tones sound at their frequencies', async () => {
   // The headless game's log: the tones of one L32 note each (21 units, 52.5 ms), from the
   // bonus square tune of the resumed game to the board's tune after the quit.
@@ -82,12 +90,12 @@ test('the queued tones sound at their frequencies', async () => {
   });
   await page.keyboard.press('KeyL');
   await h.waitForWant(page, 'play');
-  await new Promise((resolve) => setTimeout(resolve, 1200));
+  await playedOut(page);  // the bonus squares' tune
   await page.keyboard.press('KeyQ');
   await h.waitForWant(page, 'oneOf', 'YN');
   await page.keyboard.press('KeyY');
   await h.waitForWant(page, 'typing');
-  await new Promise((resolve) => setTimeout(resolve, 1500));  // the board's tune plays out
+  await playedOut(page);  // the board's tune
   const { samples, rate } = await page.evaluate(() => ({ samples: window.recorded.flat(), rate: window.recordRate }));
 
   const notes = tonesOf(samples, rate).filter((tone) => tone.seconds > 0.04 && tone.seconds < 0.07);
