@@ -21,6 +21,7 @@
 #include "platform/shared/recording.h"
 #include "platform/shared/scaling.h"
 #include "pngcheck.h"
+#include "support/boardfile.h"
 #include "support/desktop.h"
 #include "support/wholefile.h"
 // Last, since Xlib's macros would spoil names in the headers above.
@@ -877,24 +878,6 @@ bool quitAsked(const std::vector<uint8_t>& page) {
     return false;
 }
 
-// The board file's fields, unscrambled.
-std::vector<std::string> boardFields(const fs::path& file) {
-    std::vector<std::string> fields;
-    std::string field;
-    for (char c : readWhole(file)) {
-        if (c == ',' || c == '\r' || c == '\n') {
-            if (!field.empty()) {
-                scramble(field, scoreBoardKey);
-                fields.push_back(field);
-            }
-            field.clear();
-        } else {
-            field += c;
-        }
-    }
-    return fields;
-}
-
 // A level played with the player's own keys, on the real window: A and D move the catcher,
 // the left arrow taken out of play does nothing, F pauses and B shows the board, and at those
 // prompts A is A (it goes on, and moves nothing); X asks to quit, and the initials typed with
@@ -935,19 +918,23 @@ TEST_F(WindowTest, OwnKeysPlayAndThePromptsTakeEveryKeyAsItself) {
         ADD_FAILURE() << "the catcher never stood still" << (before >= 0 ? " elsewhere" : "");
         return -1;
     };
+    // Presses `key` (at most `presses` times: a key pressed while a block is carried does
+    // nothing) until the window shows what `seen` looks for, a few looks after each press.
+    auto pressUntil = [&](const char* key, auto seen, int presses, int looks) {
+        for (int i = 0; i < presses; ++i) {
+            press(window, key);
+            for (int k = 0; k < looks; ++k) {
+                if (seen(pageSeenIn(x, window))) return true;
+                usleep(100000);
+            }
+        }
+        return false;
+    };
     // One lane is 40 to 50 pixels of the page across.
     auto lanes = [](int from, int to) { return (to - from + (to > from ? 22 : -22)) / 45; };
 
     // The saved game is loaded (L at the offer) and the level begins.
-    bool loaded = false;
-    for (int i = 0; i < 10 && !loaded; ++i) {
-        press(window, "l");
-        for (int k = 0; k < 20 && !loaded; ++k) {
-            loaded = blockOnRamp(pageSeenIn(x, window));
-            if (!loaded) usleep(100000);
-        }
-    }
-    ASSERT_TRUE(loaded) << "the level never began";
+    ASSERT_TRUE(pressUntil("l", blockOnRamp, 10, 20)) << "the level never began";
 
     const int first = catcherNow();
     ASSERT_GE(first, 0);
@@ -968,16 +955,7 @@ TEST_F(WindowTest, OwnKeysPlayAndThePromptsTakeEveryKeyAsItself) {
     // again then.
     for (const char* key : {"f", "b"}) {
         SCOPED_TRACE(key);
-        bool away = false;
-        for (int i = 0; i < 5 && !away; ++i) {
-            press(window, key);
-            for (int k = 0; k < 10 && !away; ++k) {
-                const std::vector<uint8_t> page = pageSeenIn(x, window);
-                away = titleShown(page);
-                if (!away) usleep(100000);
-            }
-        }
-        ASSERT_TRUE(away) << "the play field stayed";
+        ASSERT_TRUE(pressUntil(key, titleShown, 5, 10)) << "the play field stayed";
         press(window, "a");
         waitFor("the play field again", [](const std::vector<uint8_t>& page) { return catcherAt(page) >= 0; });
         press(window, "d");
@@ -988,20 +966,12 @@ TEST_F(WindowTest, OwnKeysPlayAndThePromptsTakeEveryKeyAsItself) {
     }
 
     // X asks to quit; Y ends the game, and the initials are typed with the keys of play.
-    bool asked = false;
-    for (int i = 0; i < 5 && !asked; ++i) {
-        press(window, "x");
-        for (int k = 0; k < 10 && !asked; ++k) {
-            asked = quitAsked(pageSeenIn(x, window));
-            if (!asked) usleep(100000);
-        }
-    }
-    ASSERT_TRUE(asked) << "X never asked to quit";
+    ASSERT_TRUE(pressUntil("x", quitAsked, 5, 10)) << "X never asked to quit";
     press(window, "y a d w Return");
     std::vector<std::string> fields;
     for (int i = 0; i < 100 && (fields.size() < 7 || fields[4].find('w') == std::string::npos); ++i) {
         usleep(50000);
-        fields = boardFields(folder / scoreBoardFile);
+        fields = test::boardFields(folder / scoreBoardFile);
     }
     ASSERT_GE(fields.size(), 7u) << "no board written";
     EXPECT_EQ(fields[4], "adw");

@@ -20,8 +20,8 @@
 
 #include "game.h"
 #include "padkit.h"
+#include "support/boardfile.h"
 #include "platform/platform_internal.h"
-#include "support/wholefile.h"
 
 namespace tiltblox {
 namespace {
@@ -101,8 +101,6 @@ int SDLCALL lookAtTheGame(void*, SDL_Event* event) {
     std::_Exit(3);  // the game returns only after its start-up failure
 }
 
-using test::readWhole;
-
 TEST(SdlControllerGameTest, AWholeGameWithAControllerAlone) {
     const fs::path folder = fs::temp_directory_path() / ("tiltblox-padgame-" + std::to_string(::getpid()));
     fs::remove_all(folder);
@@ -127,19 +125,7 @@ TEST(SdlControllerGameTest, AWholeGameWithAControllerAlone) {
 
     // The board, read back: the new entry first, with the typed initials, the level the game
     // was quit in (after the loaded level 4) and the loaded score.
-    std::vector<std::string> fields;
-    std::string field;
-    for (char c : readWhole(folder / scoreBoardFile)) {
-        if (c == ',' || c == '\r' || c == '\n') {
-            if (!field.empty()) {
-                scramble(field, scoreBoardKey);
-                fields.push_back(field);
-            }
-            field.clear();
-        } else {
-            field += c;
-        }
-    }
+    const std::vector<std::string> fields = test::boardFields(folder / scoreBoardFile);
     ASSERT_GE(fields.size(), 7u);
     EXPECT_EQ(fields[4], "CB ");
     EXPECT_EQ(fields[5], " 5");
