@@ -1,5 +1,5 @@
-// bodies.cpp - the readers of pictures, saved games, score boards and key scripts, driven
-// with arbitrary bytes through the game's own code on the headless machine.
+// bodies.cpp - the readers of pictures, saved games, score boards, key scripts and recordings,
+// driven with arbitrary bytes through the game's own code on the headless machine.
 #include "bodies.h"
 
 #include <unistd.h>

@@ -1,5 +1,6 @@
-// commandline.h - the desktop game's command line: window, scaling, volume and the game's folder
-// for one run, and the help and version texts.
+// commandline.h - the desktop game's command line: window, scaling, colours, volume and the
+// game's folder for one run, the list of recordings or one watched, and the help and version
+// texts.
 #pragma once
 
 #include <string>
@@ -12,7 +13,7 @@ namespace tiltblox::desktop {
 struct CommandLine {
     enum class Action { play, help, version, mistake, listReplays, watch };
     Action action = Action::play;
-    SettingsOverride settings;  // --fullscreen, --window, --scale, --volume, --mute
+    SettingsOverride settings;  // --fullscreen, --window, --scale, --colours, --volume, --mute
     std::string dataDir;        // --data-dir; empty: the current folder
     std::string mistake;        // for a mistake: one line naming it
     std::string watch;          // --watch: a recording's file or number

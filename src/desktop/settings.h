@@ -1,5 +1,6 @@
-// settings.h - the desktop settings the player's changes leave behind: volume, full screen,
-// window size and scaling, kept in a small commented text file between runs.
+// settings.h - the desktop settings kept between runs in a small commented text file: what the
+// player's changes leave behind (volume, full screen, window size, scaling, colours) and what
+// the player writes there (own keys for play, whether runs are recorded and how many kept).
 #pragma once
 
 #include <optional>

@@ -1,4 +1,5 @@
-// windowkeys.h - the window's own keys (the help card, the volume, full screen, screenshots)
+// windowkeys.h - the window's own keys (the help card, the colour mode, the volume, full
+// screen, screenshots)
 // and the plan the shell gives the window from the settings.
 #pragma once
 
