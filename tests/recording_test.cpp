@@ -76,9 +76,10 @@ Outcome collect(const sim::RunResult& result) {
 
 // Plays a key script in the current folder, recording it when asked; the recording's bytes
 // come back in `recorded`.
-Outcome playScript(const std::string& script, bool record, std::string* recorded = nullptr) {
+Outcome playScript(const std::string& script, bool record, std::string* recorded = nullptr, uint64_t until = 0) {
     headless::reset();
     test::setKeyScript(script);
+    headless::setStopTick(until);
     requestShots();
     if (record) {
         EXPECT_TRUE(capture::startRecording(nullptr, "made=test\n"));
@@ -362,6 +363,47 @@ INSTANTIATE_TEST_SUITE_P(
         Hostile{"FactsOutOfOrder", header() + facts({0xC0, 5, 1, 'X', 1, 0xC0, 0, 1}), "", ""},
         Hostile{"KeysWithoutAGame", header() + facts({0x01, 0, 0x20, 0x39, 0x41, 5, 0x20, 0x39, 0x41}), "", ""}),
     [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
+}  // namespace tiltblox
+
+namespace tiltblox {
+namespace {
+
+std::string commandOutput(const std::string& command) {
+    std::string out;
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return out;
+    char buffer[4096];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
+    ::pclose(pipe);
+    return out;
+}
+
+// A recording made into a video by the runner, through Debian's ffmpeg: as long as the
+// recorded run, 4:3, a frame every tick, with its sound.
+TEST(RecordingVideo, LastsAsLongAsTheRunWithPicturesAndSound) {
+    test::ScratchFolder folder;
+    std::string bytes;
+    playScript("30 space\n200 right\n+3 right\n+40 left\n+2 space\n+90 p\n+40 x\n", true, &bytes, 700);
+    const std::vector<recording::Record> records = recordsOf(bytes);
+    ASSERT_FALSE(records.empty());
+    std::ofstream(folder.path + "/run.tbr", std::ios::binary) << bytes;
+    const std::string sim = std::string(TILTBLOX_BINARY_DIR) + "/tiltblox-sim";
+    const std::string run = commandOutput("'" + sim + "' --replay run.tbr --video run.mp4 2>&1; echo status=$?");
+    ASSERT_NE(run.find("status=0"), std::string::npos) << run;
+    const std::string probe = commandOutput(
+        "ffprobe -v error -show_entries stream=codec_type,width,height:format=duration -of default=nw=1 run.mp4");
+    EXPECT_NE(probe.find("codec_type=video"), std::string::npos) << probe;
+    EXPECT_NE(probe.find("codec_type=audio"), std::string::npos) << probe;
+    EXPECT_NE(probe.find("width=960\nheight=720"), std::string::npos) << probe;
+    const size_t at = probe.find("duration=");
+    ASSERT_NE(at, std::string::npos) << probe;
+    const double seconds = std::atof(probe.c_str() + at + 9);
+    const double recorded = static_cast<double>(records.back().tick) / ticksPerSecond;
+    EXPECT_NEAR(seconds, recorded, 0.5) << "the video lasts " << seconds << " s, the run " << recorded << " s";
+}
 
 }  // namespace
 }  // namespace tiltblox

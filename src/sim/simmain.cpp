@@ -15,6 +15,7 @@
 #include "platform/shared/recording.h"
 #include "platform/platform_internal.h"
 #include "sim/scenario.h"
+#include "sim/video.h"
 
 namespace {
 
@@ -23,11 +24,12 @@ using namespace tiltblox;
 const char* const usage =
     "usage: tiltblox-sim [--clock HH:MM:SS.hh] [--keys FILE] [--shot WHEN:FILE.png]...\n"
     "                    [--pages WHEN:PREFIX]... [--sound FILE] [--until TICK]\n"
-    "                    [--record FILE | --replay FILE]\n"
+    "                    [--record FILE | --replay FILE [--video OUT.mp4]]\n"
     "  WHEN is a tick count or \"end\"; the game runs in the current directory.\n"
     "  --record writes a recording of the run; --replay plays one back instead of keys and\n"
     "  prints score=N level=N ticks=N verdict=ok, or where and why the replay went astray\n"
-    "  (exit status 1), or where a recording cut short ends (exit status 3).\n";
+    "  (exit status 1), or where a recording cut short ends (exit status 3); --video makes a\n"
+    "  video of it with its sound (960 x 720, a frame every tick) through ffmpeg.\n";
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "tiltblox-sim: %s\n", message.c_str());
@@ -94,7 +96,7 @@ struct Request {
 
 int main(int argc, char** argv) {
     int hours = 10, minutes = 0, seconds = 0, hundredths = 0;
-    std::string keysFile, soundFile, recordFile, replayFile;
+    std::string keysFile, soundFile, recordFile, replayFile, videoFile;
     std::vector<Request> requests;
     uint64_t untilTick = 0;
 
@@ -105,7 +107,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (option != "--clock" && option != "--keys" && option != "--shot" && option != "--pages" &&
-            option != "--sound" && option != "--until" && option != "--record" && option != "--replay") {
+            option != "--sound" && option != "--until" && option != "--record" && option != "--replay" && option != "--video") {
             std::fputs(usage, stderr);
             return fail("unknown argument \"" + option + "\"");
         }
@@ -122,6 +124,8 @@ int main(int argc, char** argv) {
             recordFile = value;
         } else if (option == "--replay") {
             replayFile = value;
+        } else if (option == "--video") {
+            videoFile = value;
         } else if (option == "--until") {
             if (!parseTick(value, untilTick) || untilTick == 0)
                 return fail("--until wants a tick count above 0, not \"" + value + "\"");
@@ -144,6 +148,13 @@ int main(int argc, char** argv) {
 
     if (!replayFile.empty() && (!keysFile.empty() || !recordFile.empty()))
         return fail("--replay takes its keys from the recording: no --keys or --record with it");
+
+    if (!videoFile.empty() && replayFile.empty()) return fail("--video makes a video of a recording: --replay FILE");
+    if (!videoFile.empty()) {
+        std::string bytes, error;
+        if (!readScript(replayFile, bytes, recording::fileLimit)) return fail("cannot read the recording " + replayFile);
+        if (!sim::renderVideo(bytes, videoFile, sim::VideoShape{}, error)) return fail(error);
+    }
 
     headless::reset();
     if (!replayFile.empty()) {

@@ -34,6 +34,10 @@ struct Machine {
     std::vector<ShotRequest> shots;
     std::vector<std::string> unwritten;
     std::vector<std::string> textLines;
+    void (*soundSink)(const SoundSpan*, int) = nullptr;
+    void (*frameSink)(const uint8_t*) = nullptr;
+    uint64_t framePeriod = 0;
+    uint64_t frames = 0;  // frames given so far
 };
 
 Machine machine;
@@ -69,7 +73,25 @@ void drainSound(uint64_t from, uint64_t to) {
     // Both ends are turned into sound time separately so that the pieces add up exactly.
     double units = static_cast<double>(to) * soundUnitsPerSecond / backend::pitHz -
                    static_cast<double>(from) * soundUnitsPerSecond / backend::pitHz;
-    if (units > 0) soundPull(units, nullptr, 0);
+    if (units <= 0) return;
+    if (machine.soundSink == nullptr) {
+        soundPull(units, nullptr, 0);
+        return;
+    }
+    SoundSpan spans[64];
+    const int count = soundPull(units, spans, 64);
+    machine.soundSink(spans, count);
+}
+
+// The frames whose moment the clock passes: the page they show is the one shown now.
+void giveFrames(uint64_t to) {
+    if (machine.frameSink == nullptr) return;
+    for (;;) {
+        const uint64_t at = machine.frames * machine.framePeriod;
+        if (at >= to) return;
+        machine.frameSink(pagePixels(shownPage()));
+        machine.frames++;
+    }
 }
 
 // Moves the virtual clock forward to target, sounding the queue and writing the shots on the
@@ -85,6 +107,7 @@ void advanceTo(uint64_t target) {
         }
     }
     uint64_t from = machine.pit;
+    giveFrames(target);
     machine.pit = target;
     drainSound(from, target);
     writeDueShots();
@@ -140,6 +163,14 @@ void setKeys(const std::vector<ScriptKey>& keys) {
 }
 
 void setStopTick(uint64_t tick) { machine.stopTick = tick; }
+
+void setSoundSink(void (*sink)(const SoundSpan* spans, int count)) { machine.soundSink = sink; }
+
+void setFrameSink(uint64_t period, void (*sink)(const uint8_t* page)) {
+    machine.framePeriod = period;
+    machine.frameSink = period > 0 ? sink : nullptr;
+    machine.frames = 0;
+}
 void setDisplayAvailable(bool available) { machine.displayAvailable = available; }
 
 void requestShot(uint64_t tick, const std::string& pngPath) {

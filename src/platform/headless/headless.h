@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform_internal.h"
 #include "platform/shared/png.h"
 
 namespace tiltblox::headless {
@@ -51,6 +52,11 @@ void requestPages(uint64_t tick, const std::string& prefix);  // PREFIX0.png, PR
 void finishRun();
 // The PNG files of this run's shots that could not be written.
 const std::vector<std::string>& unwrittenShots();
+
+// While a video is made: the sound as the virtual clock plays it, and the shown page every
+// `period` PC timer counts of the virtual clock (nullptr: none).
+void setSoundSink(void (*sink)(const SoundSpan* spans, int count));
+void setFrameSink(uint64_t period, void (*sink)(const uint8_t* page));
 
 uint64_t virtualPit();
 uint32_t virtualTick();
