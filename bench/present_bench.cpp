@@ -35,14 +35,25 @@ void scaledSize(const benchmark::State& state, int& width, int& height) {
     height = static_cast<int>(state.range(1));
 }
 
+// A window of the benchmark's size, its scaling planned for the game picture's palette.
+struct ScaledWindow {
+    int width = 0, height = 0;
+    PageScaling scaling;
+    std::vector<uint32_t> out;
+};
+
+ScaledWindow scaledWindow(const benchmark::State& state, const Frame& frame) {
+    ScaledWindow window;
+    scaledSize(state, window.width, window.height);
+    planScaling(window.scaling, window.width, window.height, frame.palette);
+    window.out.resize(static_cast<size_t>(window.width) * window.height);
+    return window;
+}
+
 // The whole picture, as after a page switch or a new window size.
 void scaleWholePage(benchmark::State& state) {
     const Frame& frame = gamePicture();
-    int width = 0, height = 0;
-    scaledSize(state, width, height);
-    PageScaling scaling;
-    planScaling(scaling, width, height, frame.palette);
-    std::vector<uint32_t> out(static_cast<size_t>(width) * height);
+    auto [width, height, scaling, out] = scaledWindow(state, frame);
     for (auto _ : state) {
         scaleRows(frame.page.data(), scaling, 0, height - 1, out.data(), width);
         benchmark::DoNotOptimize(out.data());
@@ -56,11 +67,7 @@ BENCHMARK(scaleWholePage)->Args({1152, 864})->Args({1280, 700})->Args({1440, 108
 // for them, and the scaling of the window rows they show, as each such frame costs.
 void scaleAFewChangedRows(benchmark::State& state) {
     const Frame& frame = gamePicture();
-    int width = 0, height = 0;
-    scaledSize(state, width, height);
-    PageScaling scaling;
-    planScaling(scaling, width, height, frame.palette);
-    std::vector<uint32_t> out(static_cast<size_t>(width) * height);
+    auto [width, height, scaling, out] = scaledWindow(state, frame);
     std::vector<uint8_t> now = frame.page;
     for (int y = 150; y < 170; ++y)
         for (int x = 300; x < 340; ++x) now[y * screenWidth + x] ^= 5;
