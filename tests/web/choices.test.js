@@ -241,13 +241,7 @@ test('initials typed with the keys of play are their own letters; a bad key line
   const said = await page.$eval('#keysSaid', (e) => e.textContent);
   assert.match(said, /sound: the key "a" already does left/);
   assert.match(said, /board: unknown key "nokey"/);
-  await h.waitForWant(page, 'oneOf', 'LDE');
-  await page.keyboard.press('KeyL');
-  await h.waitForWant(page, 'play');
-  await page.keyboard.press('KeyX');
-  await h.waitForWant(page, 'oneOf', 'YN');
-  await page.keyboard.press('KeyY');
-  await h.waitForWant(page, 'typing');
+  await h.quitToInitials(page, 'KeyX');
   for (const key of ['KeyA', 'KeyD', 'KeyW']) {
     const before = await h.readsSoFar(page);
     await page.keyboard.press(key);

@@ -33,15 +33,7 @@ test('the score board survives a reload', async () => {
   const { page, errors, context } = await h.openPage(env.browser);
   await page.goto(env.url + '?pixels');
   await h.seedSavedGame(page, earlier);
-  await h.waitForWant(page, 'oneOf', 'LDE');
-  await page.keyboard.press('KeyL');
-  await h.waitForWant(page, 'play');
-  await page.keyboard.press('KeyQ');
-  await h.waitForWant(page, 'oneOf', 'YN');
-  await page.keyboard.press('KeyY');
-  await h.waitForWant(page, 'typing');
-  for (const key of ['KeyA', 'KeyB', 'KeyC', 'Enter']) await page.keyboard.press(key);
-  await h.waitForWant(page, 'anyKey');  // the board with the new entry
+  await h.enterInitials(page, 'abc');  // the board with the new entry
   assert.strictEqual(await readGameFile(page, 'TILTBLOX.SCR'), board);
   await page.keyboard.press('Space');
   await h.waitForWant(page, 'oneOf', 'YN');  // another game?
@@ -207,15 +199,7 @@ test('a damaged record in the storage is passed over, and the files written next
     request.onerror = () => reject(request.error);
   }), earlier);
   await page.goto(env.url);
-  await h.waitForWant(page, 'oneOf', 'LDE');
-  await page.keyboard.press('KeyL');
-  await h.waitForWant(page, 'play');
-  await page.keyboard.press('KeyQ');
-  await h.waitForWant(page, 'oneOf', 'YN');
-  await page.keyboard.press('KeyY');
-  await h.waitForWant(page, 'typing');
-  for (const key of ['KeyA', 'KeyB', 'KeyC', 'Enter']) await page.keyboard.press(key);
-  await h.waitForWant(page, 'anyKey');
+  await h.enterInitials(page, 'abc');
   assert.strictEqual((await h.storedFiles(page))['TILTBLOX.SCR'], board, 'the board was not kept');
   assert.deepStrictEqual(errors.filter((e) => !/404/.test(e)), []);
   await context.close();

@@ -289,6 +289,26 @@ async function sawColour(page) {
   return page.evaluate(() => window.tbSawColour === true);
 }
 
+// From the saved-game offer: loads the saved game, quits it at once (with `quitKey`) and
+// answers yes; the board then asks for the initials.
+async function quitToInitials(page, quitKey = 'KeyQ') {
+  await waitForWant(page, 'oneOf', 'LDE');
+  await page.keyboard.press('KeyL');
+  await waitForWant(page, 'play');
+  await page.keyboard.press(quitKey);
+  await waitForWant(page, 'oneOf', 'YN');
+  await page.keyboard.press('KeyY');
+  await waitForWant(page, 'typing');
+}
+
+// The same, and the initials `letters` entered; back at the board, which shows the new entry.
+async function enterInitials(page, letters) {
+  await quitToInitials(page);
+  for (const letter of letters) await page.keyboard.press('Key' + letter.toUpperCase());
+  await page.keyboard.press('Enter');
+  await waitForWant(page, 'anyKey');
+}
+
 // From the saved-game offer of the earlier game: loads it, plays level 2 and the bonus round,
 // and waits at the next-level prompt (`prompt`: the headless game's picture of it). The page's
 // clock must run fast for this to take seconds.
@@ -303,4 +323,5 @@ async function playToNextLevelPrompt(page, prompt) {
 }
 
 module.exports = { serve, launch, useBrowser, openPage, readsSoFar, waitForWant, runSim, readPng, waitForPicture,
-  differingRect, earlierGame, watchForColour, sawColour, storeFiles, storedFiles, seedSavedGame, playToNextLevelPrompt, site };
+  differingRect, earlierGame, watchForColour, sawColour, storeFiles, storedFiles, seedSavedGame, quitToInitials,
+  enterInitials, playToNextLevelPrompt, site };

@@ -37,13 +37,7 @@ test('initials follow what the layout typed; the keypad follows Num Lock', async
   const session = await page.createCDPSession();
   await page.goto(env.url);
   await h.seedSavedGame(page, earlier);
-  await h.waitForWant(page, 'oneOf', 'LDE');
-  await page.keyboard.press('KeyL');
-  await h.waitForWant(page, 'play');
-  await page.keyboard.press('KeyQ');
-  await h.waitForWant(page, 'oneOf', 'YN');
-  await page.keyboard.press('KeyY');
-  await h.waitForWant(page, 'typing');
+  await h.quitToInitials(page);
   const last = presses.filter((p) => p.enters).pop();
   for (const press of presses) {
     const before = await h.readsSoFar(page);

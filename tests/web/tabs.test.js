@@ -11,20 +11,6 @@ const h = require('./helpers');
 const env = h.useBrowser();
 const earlier = h.earlierGame;
 
-// Quits the resumed earlier game and enters the initials on the board; back at the board.
-async function enterInitials(page, letters) {
-  await h.waitForWant(page, 'oneOf', 'LDE');
-  await page.keyboard.press('KeyL');
-  await h.waitForWant(page, 'play');
-  await page.keyboard.press('KeyQ');
-  await h.waitForWant(page, 'oneOf', 'YN');
-  await page.keyboard.press('KeyY');
-  await h.waitForWant(page, 'typing');
-  for (const letter of letters) await page.keyboard.press('Key' + letter.toUpperCase());
-  await page.keyboard.press('Enter');
-  await h.waitForWant(page, 'anyKey');
-}
-
 async function notice(page, pattern) {
   try {
     await page.waitForFunction((source) => {
@@ -63,7 +49,7 @@ test('three tabs: each takes over in turn, and every entry made in one is on the
     const a = await tab();
     await a.goto(env.url);
     await h.seedSavedGame(a, earlier);
-    await enterInitials(a, 'aaa');
+    await h.enterInitials(a, 'aaa');
     assert.strictEqual((await h.storedFiles(a))['TILTBLOX.SCR'], afterA, 'the first entry is not stored');
 
     // A second tab: the game does not start there until the player takes over.
@@ -73,7 +59,7 @@ test('three tabs: each takes over in turn, and every entry made in one is on the
     assert.strictEqual(await b.evaluate(() => document.body.dataset.want), undefined, 'the second tab plays as well');
     await h.storeFiles(b, { 'TILTBLOX.SAV': earlier });  // another game saved to resume there
     await b.click('#noticeButton');
-    await enterInitials(b, 'bbb');
+    await h.enterInitials(b, 'bbb');
     assert.strictEqual((await h.storedFiles(b))['TILTBLOX.SCR'], afterB, 'the second entry did not join the first');
 
     // The first tab has stopped: its keys do nothing and it writes nothing.
@@ -89,7 +75,7 @@ test('three tabs: each takes over in turn, and every entry made in one is on the
     await notice(c, /already open in another tab/);
     await h.storeFiles(c, { 'TILTBLOX.SAV': earlier });
     await c.click('#noticeButton');
-    await enterInitials(c, 'ccc');
+    await h.enterInitials(c, 'ccc');
     await b.bringToFront();
     await notice(b, /played in another tab now/);
     const stored = await h.storedFiles(c);
