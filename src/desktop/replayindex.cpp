@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "desktop/replays.h"
+#include "game.h"
 
 namespace tiltblox::desktop {
 
@@ -31,6 +32,20 @@ std::string hexOf(const std::string& bytes) {
         hex += digits[c & 15];
     }
     return hex;
+}
+
+Entry entryOf(const std::string& line) {
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = line.find(',', start);
+        fields.push_back(line.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    while (fields.size() < 3) fields.emplace_back();
+    for (std::string& field : fields) scramble(field, scoreBoardKey);
+    return Entry{fields[0], fields[1], fields[2]};
 }
 
 std::vector<IndexLine> parseIndex(const std::string& text) {

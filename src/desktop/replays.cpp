@@ -50,25 +50,6 @@ std::string readText(const std::string& name, size_t limit) {
 
 
 
-// A board line's fields read back: initials, level, score.
-struct Entry {
-    std::string initials, level, score;
-};
-
-Entry entryOf(const std::string& line) {
-    std::vector<std::string> fields;
-    size_t start = 0;
-    for (;;) {
-        const size_t comma = line.find(',', start);
-        fields.push_back(line.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-    }
-    while (fields.size() < 3) fields.emplace_back();
-    for (std::string& field : fields) scramble(field, scoreBoardKey);
-    return Entry{fields[0], fields[1], fields[2]};
-}
-
 std::string twoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
 std::string recordingPath(const std::string& name) { return std::string(replaysFolder) + "/" + name; }

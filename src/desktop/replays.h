@@ -31,6 +31,12 @@ std::string indexText(const std::vector<IndexLine>& lines);
 std::vector<std::string> boardLines(const std::string& content);
 std::string hexOf(const std::string& bytes);
 
+// A board line's fields read back: initials, level, score.
+struct Entry {
+    std::string initials, level, score;
+};
+Entry entryOf(const std::string& line);
+
 // Ties what a run earned to its recording in the index: each line of the board after the run
 // that was not there before (counted, so an entry equal to an old one counts too), and the
 // saved game when the run wrote one; entries gone from the board leave the index. Returns

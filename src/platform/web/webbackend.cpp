@@ -182,7 +182,10 @@ TimeOfDay localTime() {
     return timeOfDayAt(static_cast<uint64_t>(std::max(0.0, std::floor(ms / 10.0))));
 }
 
-bool keepFiles() { return tb_keep_files() != 0; }
+bool keepFiles() {
+    runWroteFiles();
+    return tb_keep_files() != 0;
+}
 
 void textScreenClear() { tb_text_clear(); }
 
@@ -192,6 +195,7 @@ void textScreenPrint(int row, int column, const std::string& text) {
 
 // The page shows that the game is over and offers to start again; the program sleeps.
 [[noreturn]] void exitProcess(int status) {
+    runEnded();
     videoClose();
     tb_program_ended(status);
     for (;;) emscripten_sleep(3600 * 1000);

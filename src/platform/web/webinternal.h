@@ -23,6 +23,14 @@ ColourMode videoColours();
 void soundStart(uint64_t now);
 void soundService(uint64_t now);  // the queue follows the clock until the page's audio runs
 
+// ---------------------------------------------------------------- webrecord.cpp
+
+// Before the game: records this run, or replays the recording the page handed over to watch
+// (false when that is not one: tb_watch_error says why).
+bool startWebRun();
+void runWroteFiles();  // the game wrote a file: what the run earned is noted and tied
+void runEnded();
+
 // ---------------------------------------------------------------- key events from the page
 
 // One event packed into a number: kind | key << 8 | typed << 16 | modifiers << 24, with the

@@ -53,10 +53,21 @@ var life = (function () {
 
   self.hidden = function () { return hiddenSince >= 0; };
 
-  self.gameMs = function () {
+  function shownMs() {
     var now = hiddenSince >= 0 ? hiddenSince : performance.now();
     return now - hiddenTotal;
+  }
+
+  // A watched recording's clock: standing still (rate 0) or running faster, from now on.
+  var viewRate = 1, viewFrom = 0, viewBase = 0;
+  self.gameMs = function () { return viewBase + (shownMs() - viewFrom) * viewRate; };
+  self.viewClock = function (rate) {
+    viewBase = self.gameMs();
+    viewFrom = shownMs();
+    viewRate = rate;
+    self.wake();
   };
+  self.viewRate = function () { return viewRate; };
 
   self.stoodStillMs = function () {
     return hiddenTotal + (hiddenSince >= 0 ? performance.now() - hiddenSince : 0);

@@ -55,7 +55,7 @@ var program = (function () {
 
   var calls = {
     nowMs: function () { return life.gameMs() * life.clockRate; },
-    clockRate: function () { return life.clockRate; },
+    clockRate: function () { return life.clockRate * Math.max(1, life.viewRate()); },
     localMs: function () {
       var d = new Date(Date.now() - life.stoodStillMs());
       return ((d.getHours() * 60 + d.getMinutes()) * 60 + d.getSeconds()) * 1000 + d.getMilliseconds();
@@ -63,11 +63,19 @@ var program = (function () {
     sleep: life.sleep,
     nextEvent: keys.nextEvent,
     pageHidden: function () { return document.hidden; },
-    keepFiles: storage.keepFiles,
+    keepFiles: function (done) {
+      storage.keepFiles(function (kept) {
+        done(kept);
+        recordings.keep();
+      });
+    },
     keysWanted: touch.keysWanted,
     textClear: life.textClear,
     textPrint: life.textPrint,
-    programEnded: life.programEnded,
+    programEnded: function (status) {
+      life.programEnded(status);
+      recordings.ended();
+    },
     canvasSize: canvas.canvasSize,
     present: canvas.present,
     audioRunning: audio.audioRunning,

@@ -16,6 +16,12 @@ var storage = (function () {
   var playerId = null;   // this tab's client as the lock manager names it
   var writing = Promise.resolve();
   var self = { folder: folder };
+  // The recordings of the runs (webrecord.cpp makes them) in the same store, beside the folder;
+  // and a recording handed over to be watched after the reload.
+  var recordingsPath = '/tiltblox-replays/', watchedPath = '/tiltblox-watch';
+  var watchKey = sessionStorage.getItem('tiltblox-watch');
+  sessionStorage.removeItem('tiltblox-watch');
+  self.watching = watchKey !== null;  // this page watches a recording instead of playing
 
   self.stopped = function () { return stopped; };
 
@@ -155,6 +161,7 @@ var storage = (function () {
   // The program wrote or deleted a file: `done(1)` once it is stored, `done(0)` when the
   // storage failed it (or there is none). Always answers, whatever the browser does.
   self.keepFiles = function (done) {
+    if (self.watching) return done(1);
     var changes = [];
     try {
       var now = folderFiles();
@@ -183,6 +190,70 @@ var storage = (function () {
       done(stored ? 1 : 0);
     });
   };
+
+  // ---------------------------------------------------------------- recordings
+
+  function request(work, mode) {
+    return new Promise(function (resolve, reject) {
+      if (!database) return reject(new Error('no storage'));
+      var transaction = database.transaction([storeName], mode || 'readonly');
+      var result = work(transaction.objectStore(storeName));
+      transaction.oncomplete = function () { resolve(result && 'result' in result ? result.result : undefined); };
+      transaction.onerror = function (errorEvent) { errorEvent.preventDefault(); };
+      transaction.onabort = function () { reject(transaction.error || new Error('aborted')); };
+    });
+  }
+
+  // Keeps this run's recording as it stands (in turn after the files: a recording that cannot
+  // be kept is passed over, the game plays on), then lets go of the oldest beyond `keep`.
+  self.keepRecording = function (name, bytes, prune) {
+    if (!name || self.watching) return Promise.resolve(false);
+    writing = writing.then(function () {
+      if (!database || stopped) return false;
+      return underFilesLock(function () {
+        return stillPlayer().then(function (player) {
+          if (!player) return false;
+          return request(function (files) {
+            files.put({ timestamp: new Date(), mode: 33206, contents: bytes }, recordingsPath + name);
+          }, 'readwrite').then(function () {
+            return self.recordingNames().then(function (names) {
+              var gone = prune(names);
+              if (!gone.length) return true;
+              return request(function (files) {
+                gone.forEach(function (old) { files.delete(recordingsPath + old); });
+              }, 'readwrite').then(function () { return true; });
+            });
+          });
+        });
+      });
+    }).catch(function () { return false; });
+    return writing;
+  };
+
+  self.recordingNames = function () {
+    return request(function (files) {
+      return files.getAllKeys(IDBKeyRange.bound(recordingsPath, recordingsPath + '\uffff'));
+    }).then(function (keys) {
+      return keys.map(function (key) { return String(key).slice(recordingsPath.length); }).sort();
+    });
+  };
+
+  self.recording = function (name) {
+    return request(function (files) { return files.get(recordingsPath + name); }).then(bytesOf);
+  };
+
+  // Watches a recording after the reload: one kept here (by name) or the bytes of a file.
+  self.watch = function (name, bytes) {
+    var key = name ? recordingsPath + name : watchedPath;
+    var ready = bytes ? request(function (files) {
+      files.put({ timestamp: new Date(), mode: 33206, contents: bytes }, watchedPath);
+    }, 'readwrite') : Promise.resolve();
+    return ready.then(function () {
+      sessionStorage.setItem('tiltblox-watch', key);
+      location.reload();
+    });
+  };
+  self.watchAgain = function () { sessionStorage.setItem('tiltblox-watch', watchKey); location.reload(); };
 
   // ---------------------------------------------------------------- one tab plays
 
@@ -229,6 +300,19 @@ var storage = (function () {
   self.mount = function () {
     FS.mkdir(folder);
     addRunDependency('tiltblox-folder');
+    if (self.watching) {
+      // The watched game's files last as long as the page; the player's stay as they are.
+      openDatabase().then(function (opened) {
+        database = opened;
+        return opened ? request(function (files) { return files.get(watchKey); }) : null;
+      }).catch(function () { return null; }).then(function (record) {
+        FS.writeFile('/watch.tbr', bytesOf(record) || new Uint8Array(0));
+        if (database) database.close();
+        database = null;
+        removeRunDependency('tiltblox-folder');
+      });
+      return;
+    }
     function ready(files) {
       Object.keys(files || {}).forEach(function (name) {
         if (pictures[name]) return;

@@ -1,0 +1,144 @@
+// recordings.test.js - every run in the browser is recorded in the page's storage: a game
+// played here replays on the headless runner with the same pages and files, a recording made
+// by the headless runner is watched here with the same pages, and a file that is not a
+// recording, dropped on the page, gets its line and nothing else.
+'use strict';
+
+const { test } = require('node:test');
+const assert = require('node:assert');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { spawnSync } = require('node:child_process');
+const h = require('./helpers');
+
+const env = h.useBrowser();
+const sim = process.env.TILTBLOX_SIM || path.join(__dirname, '..', '..', 'build', 'tiltblox-sim');
+
+// The recordings the page keeps, oldest first: name and bytes (as a latin1 string).
+async function keptRecordings(page) {
+  const files = await h.storedFiles(page);
+  return Object.keys(files).filter((key) => key.startsWith('/tiltblox-replays/')).sort()
+    .map((key) => ({ name: key.slice('/tiltblox-replays/'.length), bytes: files[key] }));
+}
+
+// This run's recording as it stands in the page's memory now.
+async function recordingSoFar(page) {
+  return page.evaluate(() => {
+    const size = Module._tb_recording_size();
+    const at = Module._tb_recording_data();
+    return String.fromCharCode(...Module.HEAPU8.subarray(at, at + size));
+  });
+}
+
+// The headless runner replays a recording in a folder of its own: its output, status and files.
+function replay(bytes, args = []) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tiltblox-webrec-'));
+  for (const name of ['TILTBLOX.OV0', 'TILTBLOX.OV1']) fs.copyFileSync(path.join(h.site, '..', 'native', name), path.join(folder, name));
+  fs.writeFileSync(path.join(folder, 'r.tbr'), bytes, 'latin1');
+  const run = spawnSync(sim, ['--replay', 'r.tbr', ...args], { cwd: folder, encoding: 'latin1' });
+  return { folder, status: run.status, out: run.stdout + run.stderr };
+}
+
+// Drops a file on the page as a player's drag from the desktop does.
+async function dropFile(page, name, bytes) {
+  await page.evaluate((fileName, text) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([Uint8Array.from(text, (c) => c.charCodeAt(0))], fileName));
+    document.getElementById('screen').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  }, name, bytes);
+}
+
+test('a game played in the browser is recorded and replays headless with the same pages and files', async () => {
+  const { page, errors, context } = await h.openPage(env.browser);
+  await page.goto(env.url + '?pixels');
+  await h.seedSavedGame(page, h.earlierGame);
+  await h.waitForWant(page, 'oneOf', 'LDE');
+  await page.keyboard.press('KeyL');
+  await h.waitForWant(page, 'play');
+  await page.keyboard.press('ArrowLeft');
+  await page.keyboard.press('KeyQ');
+  await h.waitForWant(page, 'oneOf', 'YN');
+  await page.keyboard.press('KeyY');
+  await h.waitForWant(page, 'typing');
+  for (const key of ['KeyA', 'KeyB', 'KeyC', 'Enter']) await page.keyboard.press(key);
+  await h.waitForWant(page, 'anyKey');  // the board with the new entry
+  // The run up to here, replayed headless, ends on the page the browser shows now.
+  const cut = replay(await recordingSoFar(page), ['--shot', 'end:board.png']);
+  assert.strictEqual(cut.status, 3, `a recording cut at the board: ${cut.out}`);
+  const board = h.readPng(path.join(cut.folder, 'board.png'));
+  assert.strictEqual(await h.waitForPicture(page, board.rgb, { timeout: 3000 }), 0, 'the replayed board differs from the one shown');
+  await page.keyboard.press('Space');
+  await h.waitForWant(page, 'oneOf', 'YN');  // another game?
+  await page.keyboard.press('KeyN');
+  await page.waitForFunction(() => document.body.dataset.ended === '0', { timeout: 10000 });
+
+  // Kept in the storage once the run has ended (the page says so).
+  await page.waitForFunction(() => document.body.dataset.recordingKept === 'whole', { timeout: 5000 });
+  const kept = await keptRecordings(page);
+  assert.strictEqual(kept.length, 1, 'one run, one recording');
+  const whole = replay(kept[0].bytes);
+  assert.strictEqual(whole.status, 0, whole.out);
+  assert.match(whole.out, /verdict=ok/);
+  const stored = await h.storedFiles(page);
+  assert.strictEqual(fs.readFileSync(path.join(whole.folder, 'TILTBLOX.SCR'), 'latin1'), stored['TILTBLOX.SCR'],
+    'the replay wrote another board');
+  // The new entry leads to the game that earned it.
+  assert.match(stored['TILTBLOX.RPL'] || '', new RegExp(`^entry [0-9a-f]+ ${kept[0].name.replace('.', '\\.')}$`, 'm'));
+  assert.deepStrictEqual(errors, []);
+  await context.close();
+});
+
+test('a recording made headless is watched in the browser with the same pages; the viewer pauses', async () => {
+  const keys = 'wait l\n+20 q\nwait y\nwait a\nwait b\nwait c\nwait enter\n';
+  const made = h.runSim(keys, ['--record', 'r.tbr', '--shot', 'end:board.png'], { 'TILTBLOX.SAV': h.earlierGame });
+  const bytes = fs.readFileSync(path.join(made, 'r.tbr'), 'latin1');
+  const board = h.readPng(path.join(made, 'board.png'));
+
+  const { page, errors, context } = await h.openPage(env.browser);
+  await page.goto(env.url + '?pixels');
+  await h.waitForWant(page, 'anyKey');
+  await dropFile(page, 'r.tbr', bytes);
+  await page.waitForFunction(() => document.body.dataset.watching === '1' && document.body.dataset.want, { timeout: 10000 });
+  await page.keyboard.press('Space');
+  await page.waitForFunction(() => document.body.dataset.viewer === 'paused', { timeout: 3000 });
+  assert.strictEqual(await page.$eval('#viewer', (box) => box.textContent), 'PAUSED: SPACE GOES ON');
+  await page.keyboard.press('Space');
+  await page.waitForFunction(() => document.body.dataset.viewer === '1', { timeout: 3000 });
+  assert.strictEqual(await page.$eval('#viewer', (box) => box.style.display), 'none', 'an indicator at normal speed');
+  await page.keyboard.press('ArrowRight');
+  await page.waitForFunction(() => document.body.dataset.viewer === '4', { timeout: 3000 });
+  assert.strictEqual(await h.waitForPicture(page, board.rgb, { timeout: 8000 }), 0, 'the watched board differs');
+  await page.waitForFunction(() => document.body.dataset.watched, { timeout: 10000 });
+  assert.strictEqual(await page.evaluate(() => document.body.dataset.watched), 'ok');
+  // Watching wrote nothing into the player's storage.
+  assert.deepStrictEqual(Object.keys(await h.storedFiles(page)).filter((name) => !name.startsWith('/')), []);
+  assert.deepStrictEqual(errors, []);
+  await context.close();
+});
+
+test('a damaged or hostile file dropped on the page gets its line and nothing else', async () => {
+  const made = h.runSim('wait l\n+20 q\n', ['--record', 'r.tbr'], { 'TILTBLOX.SAV': h.earlierGame });
+  const good = fs.readFileSync(path.join(made, 'r.tbr'), 'latin1');
+  const cases = [
+    ['a picture', '\x89PNG\r\n\x1a\n' + 'x'.repeat(40), /not a recording/],
+    ['an empty file', '', /not a recording/],
+    ['a later version', good.slice(0, 8) + '\x09' + good.slice(9), /not a recording/],
+    ['notes without end', good.slice(0, 9) + '\xff'.repeat(64), /not a recording/],
+  ];
+  const { page, errors, context } = await h.openPage(env.browser);
+  await page.goto(env.url + '?pixels');
+  await h.waitForWant(page, 'anyKey');
+  for (const [what, bytes, line] of cases) {
+    await page.evaluate(() => { delete document.body.dataset.replaysSaid; });
+    await dropFile(page, 'x.tbr', bytes);
+    await page.waitForFunction(() => document.body.dataset.replaysSaid, { timeout: 3000 });
+    const said = await page.evaluate(() => document.body.dataset.replaysSaid);
+    assert.match(said, line, what);
+    assert.match(said, /^x\.tbr /, what);
+    assert.strictEqual(await page.evaluate(() => document.body.dataset.watching), undefined, `${what} is watched`);
+  }
+  assert.strictEqual(await page.evaluate(() => document.body.dataset.want), 'anyKey', 'the game was disturbed');
+  assert.deepStrictEqual(errors, []);
+  await context.close();
+});
