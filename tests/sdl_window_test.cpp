@@ -2,6 +2,7 @@
 // a graphics library, scaled as asked, full screen and window size found again at the next
 // start, the volume heard as set, and a missing sound device told in one line.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include "pngcheck.h"
 #include "support/boardfile.h"
 #include "support/desktop.h"
+#include "support/waiting.h"
 #include "support/wholefile.h"
 // Last, since Xlib's macros would spoil names in the headers above.
 #include <X11/Xlib.h>
@@ -87,12 +89,20 @@ class WindowTest : public ::testing::Test {
     }
 
     // The game's top-level window (there is no window manager: it is a child of the root).
+    // Waits for it while the game runs; when the game has ended, says so with what it said.
     Window gameWindow() {
-        for (int tries = 0; tries < 1000; ++tries) {
-            if (const Window found = namedViewable(DefaultRootWindow(x), 3)) return found;
-            usleep(10000);
-        }
-        return 0;
+        Window found = 0;
+        bool ended = false;
+        test::waitUntil([&] {
+            found = namedViewable(DefaultRootWindow(x), 3);
+            siginfo_t info{};
+            ended = !found && waitid(P_PID, static_cast<id_t>(game.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                    info.si_pid == game.pid;
+            return found != 0 || ended;
+        });
+        if (ended) ADD_FAILURE() << "the game ended without a window: " << readWhole(game.errPath);
+        if (!found && !ended) ADD_FAILURE() << "no viewable window named TILTBLOX; the windows:\n" << windowTree(DefaultRootWindow(x), 3);
+        return found;
     }
     // The viewable window named TILTBLOX among the children of `under`, down to `depth` levels
     // (a window manager puts the game's window into a frame of its own).
@@ -113,6 +123,26 @@ class WindowTest : public ::testing::Test {
         }
         if (children) XFree(children);
         return found;
+    }
+    // The windows under `under`, down to `depth` levels: names and whether they are viewable.
+    std::string windowTree(Window under, int depth, const std::string& indent = "") {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(x, under, &root, &parent, &children, &count)) return "";
+        std::string tree;
+        for (unsigned i = 0; i < count; ++i) {
+            char* name = nullptr;
+            XWindowAttributes attributes{};
+            XFetchName(x, children[i], &name);
+            XGetWindowAttributes(x, children[i], &attributes);
+            tree += indent + std::to_string(children[i]) + " \"" + (name ? name : "") + "\" " +
+                    (attributes.map_state == IsViewable ? "viewable" : "not viewable") + "\n";
+            if (name) XFree(name);
+            if (depth > 1) tree += windowTree(children[i], depth - 1, indent + "  ");
+        }
+        if (children) XFree(children);
+        return tree;
     }
     Box windowBox(Window window) {
         XWindowAttributes attributes{};
@@ -139,19 +169,24 @@ class WindowTest : public ::testing::Test {
         if (right < 0) return Box{};
         return Box{left, top, right - left + 1, bottom - top + 1};
     }
-    // Waits until the window shows the game screen, whose blue background reaches every edge
-    // of the picture: the box around it then stays the same.
-    Box settledPicture(Window window) {
+    // Waits until the window shows a picture other than `before` (the title picture, say) and
+    // the box around it stays the same three looks running; that box, or the last one seen.
+    Box settledPicture(Window window, const Box& before = Box{}) {
         Box last;
         int same = 0;
-        for (int tries = 0; tries < 300 && same < 3; ++tries) {
-            const Box now = pictureBox(window);
-            same = now.width > 0 && now == last ? same + 1 : 0;
-            last = now;
-            usleep(100000);
-        }
+        test::waitUntil(
+            [&] {
+                const Box now = pictureBox(window);
+                same = now.width > 0 && !(now == before) && now == last ? same + 1 : 0;
+                last = now;
+                return same >= 3;
+            },
+            test::generousSeconds, 100);
         return last;
     }
+    // With a saved game in the folder the title picture stays, with the offer to load it, until
+    // a key is pressed.
+    void keepASavedGame() { std::ofstream(folder / savedGameFile, std::ios::binary) << " 4 \r\n 2730 \r\n 0 \r\n"; }
     // A key on the game's keyboard, through xdotool (the pointer over the window gives it focus).
     void press(Window window, const std::string& keys) {
         const Box w = windowBox(window);
@@ -163,29 +198,21 @@ class WindowTest : public ::testing::Test {
     // Waits until the window lies where `box` says, at most a few seconds; where it lies then.
     Box waitForBox(Window window, const Box& box) {
         Box now;
-        for (int tries = 0; tries < 300; ++tries) {
-            now = windowBox(window);
-            if (now == box) break;
-            usleep(20000);
-        }
+        test::waitUntil([&] { return (now = windowBox(window)) == box; });
         return now;
     }
     std::string settingsText() { return readWhole(settingsFile); }
     // Waits until the settings file says `line`.
     bool fileSays(const std::string& line) {
-        for (int tries = 0; tries < 300; ++tries) {
-            if (("\n" + settingsText()).find("\n" + line + "\n") != std::string::npos) return true;
-            usleep(20000);
-        }
-        return false;
+        return test::waitUntil(
+            [&] { return ("\n" + settingsText()).find("\n" + line + "\n") != std::string::npos; });
     }
     Box waitForSize(Window window, int width, int height) {
         Box now;
-        for (int tries = 0; tries < 300; ++tries) {
+        test::waitUntil([&] {
             now = windowBox(window);
-            if (now.width == width && now.height == height) break;
-            usleep(20000);
-        }
+            return now.width == width && now.height == height;
+        });
         return now;
     }
 
@@ -238,28 +265,29 @@ TEST_F(WindowTest, EachScaleModePutsThePictureWhereItSays) {
     };
     for (const ScaleCase& c : cases) {
         SCOPED_TRACE(c.mode);
+        keepASavedGame();
         start({"--window", "--scale", c.mode});
         const Window window = gameWindow();
         ASSERT_NE(window, 0u);
         ASSERT_EQ(windowBox(window).width, 1152);
         ASSERT_EQ(windowBox(window).height, 864);
-        // The game screen (after the title) is not black from side to side and from page row
-        // 7 to the foot.
+        // The title picture, held by the offer of the saved game, is not black from side to
+        // side and from page row 7 to the foot; the game screen that follows once the offer is
+        // declined fills the whole area.
         const Box& a = c.area;
-        const int top = a.y + 7 * a.height / 350;
-        const auto fits = [&](const Box& b) {
-            return std::abs(b.x - a.x) <= 1 && std::abs(b.width - a.width) <= 2 && std::abs(b.y - top) <= 2 &&
-                   std::abs(b.y + b.height - a.y - a.height) <= 2;
+        const auto expectFits = [&](const Box& shown, int pageTop, const char* what) {
+            SCOPED_TRACE(what);
+            ASSERT_GT(shown.width, 0) << "the window never settled on " << what;
+            const int top = a.y + pageTop * a.height / 350;
+            EXPECT_NEAR(shown.x, a.x, 1) << shown;
+            EXPECT_NEAR(shown.width, a.width, 2) << shown;
+            EXPECT_NEAR(shown.y, top, 2) << shown;
+            EXPECT_NEAR(shown.y + shown.height, a.y + a.height, 2) << shown;
         };
-        Box shown = settledPicture(window);
-        for (int tries = 0; tries < 100 && !fits(shown); ++tries) {
-            usleep(100000);
-            shown = pictureBox(window);
-        }
-        EXPECT_NEAR(shown.x, a.x, 1) << shown;
-        EXPECT_NEAR(shown.width, a.width, 2) << shown;
-        EXPECT_NEAR(shown.y, top, 2) << shown;
-        EXPECT_NEAR(shown.y + shown.height, a.y + a.height, 2) << shown;
+        const Box title = settledPicture(window);
+        expectFits(title, 7, "the title picture");
+        press(window, "d");
+        expectFits(settledPicture(window, title), 0, "the game screen");
         test::stopProgram(game);
     }
     EXPECT_FALSE(fs::exists(settingsFile)) << "the command line was written down:\n" << settingsText();
@@ -298,8 +326,8 @@ TEST_F(WindowTest, FullScreenAndWindowSizeAreRememberedForTheNextStart) {
     XSync(x, False);
     EXPECT_EQ(waitForSize(window, 800, 600).width, 800);
     // The game has taken the new size once it has drawn the picture across it.
-    for (int tries = 0; tries < 100 && pictureBox(window).width != 800; ++tries) usleep(50000);
-    EXPECT_EQ(pictureBox(window).width, 800);
+    EXPECT_TRUE(test::waitUntil([&] { return pictureBox(window).width == 800; }, test::generousSeconds, 50))
+        << "the picture was not drawn across the new size: " << pictureBox(window);
     EXPECT_EQ(settingsText().find("window size = 800x600"), std::string::npos) << "written before the end";
     test::stopProgram(game);
     EXPECT_TRUE(fileSays("window size = 800x600")) << settingsText();
@@ -344,19 +372,16 @@ TEST_F(WindowTest, FullScreenFillsTheScreenAndTheWindowComesBackWhole) {
         return Box{(width - pictureWidth) / 2, (height - pictureHeight) / 2, pictureWidth, pictureHeight};
     };
     // What is not black fills the picture from side to side and to its foot, and from its top
-    // (the intro and the title) or from page row 7 (the game screen).
+    // (the game screen) or from page row 7 (the title picture, whose top rows are black).
     const auto near = [](const Box& shown, const Box& picture) {
-        const int gameTop = picture.y + 7 * picture.height / 350;
+        const int titleTop = picture.y + 7 * picture.height / 350;
         return std::abs(shown.x - picture.x) <= 1 && std::abs(shown.width - picture.width) <= 2 &&
-               (std::abs(shown.y - picture.y) <= 1 || std::abs(shown.y - gameTop) <= 2) &&
+               (std::abs(shown.y - picture.y) <= 1 || std::abs(shown.y - titleTop) <= 2) &&
                std::abs(shown.y + shown.height - picture.y - picture.height) <= 2;
     };
     const auto waitForPicture = [&](Window window, const Box& expected) {
-        Box shown = settledPicture(window);
-        for (int tries = 0; tries < 50 && !near(shown, expected); ++tries) {
-            usleep(100000);
-            shown = pictureBox(window);
-        }
+        Box shown;
+        test::waitUntil([&] { return near(shown = pictureBox(window), expected); }, test::generousSeconds, 100);
         return shown;
     };
     for (const SwitchCase& c : cases) {
@@ -398,19 +423,46 @@ TEST_F(WindowTest, FullScreenWithAWindowManagerNeverChangesTheRememberedSize) {
                                                 "DISPLAY=" + display->name},
                                                folder.string());
     const Atom check = XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", False);
-    bool running = false;
-    for (int tries = 0; tries < 250 && !running; ++tries) {
+    const bool running = test::waitUntil([&] {
         Atom type = None;
         int format = 0;
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
-        running = XGetWindowProperty(x, DefaultRootWindow(x), check, 0, 1, False, AnyPropertyType, &type, &format,
-                                     &count, &after, &data) == Success &&
-                  count == 1;
+        const bool said = XGetWindowProperty(x, DefaultRootWindow(x), check, 0, 1, False, AnyPropertyType, &type,
+                                             &format, &count, &after, &data) == Success &&
+                          count == 1;
         if (data) XFree(data);
-        if (!running) usleep(20000);
-    }
+        return said;
+    });
     ASSERT_TRUE(running) << "openbox did not start on " << display->name << ": " << test::outputSoFar(openbox);
+    // It names itself on the display before it manages windows: a window of the test's own,
+    // shown and framed, says that it does.
+    const Window probe = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 50, 50, 0, 0, 0);
+    XMapWindow(x, probe);
+    XSync(x, False);
+    // It may be asked more than once: a request that comes while it sets itself up can go
+    // unanswered.
+    double nextAsk = test::monotonicSeconds() + 2;
+    const bool managing = test::waitUntil([&] {
+        if (test::monotonicSeconds() > nextAsk) {
+            XUnmapWindow(x, probe);
+            XMapWindow(x, probe);
+            XSync(x, False);
+            nextAsk = test::monotonicSeconds() + 2;
+        }
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        XWindowAttributes attributes{};
+        const bool framed = XQueryTree(x, probe, &root, &parent, &children, &count) && parent != root &&
+                            XGetWindowAttributes(x, probe, &attributes) && attributes.map_state == IsViewable;
+        if (children) XFree(children);
+        return framed;
+    });
+    XDestroyWindow(x, probe);
+    XSync(x, False);
+    ASSERT_TRUE(managing) << "openbox never framed a window on " << display->name << ": "
+                          << test::outputSoFar(openbox);
 
     struct SwitchCase {
         const char* key;
@@ -525,16 +577,12 @@ TEST_F(WindowTest, DownHeldTooNeverStopsTheCatcher) {
         usleep(300000);
     }
     const auto shot = [&](size_t count, testing::DecodedPng& page) {
-        for (int tries = 0; tries < 250 && pageShots(folder).size() < count; ++tries) usleep(20000);
+        if (!test::waitUntil([&] { return pageShots(folder).size() >= count; })) return false;
         const std::vector<fs::path> shots = pageShots(folder);
-        if (shots.size() < count) return false;
-        for (int tries = 0; tries < 50; ++tries) {  // until it is written whole
-            if (testing::decodePng(shots[count - 1].string(), page) && page.colourType == 3 &&
-                page.pixels.size() == static_cast<size_t>(screenWidth) * screenHeight)
-                return true;
-            usleep(20000);
-        }
-        return false;
+        return test::waitUntil([&] {  // until it is written whole
+            return testing::decodePng(shots[count - 1].string(), page) && page.colourType == 3 &&
+                   page.pixels.size() == static_cast<size_t>(screenWidth) * screenHeight;
+        });
     };
     press(window, "F12");
     testing::DecodedPng before;
@@ -632,14 +680,17 @@ std::string windowPixels(Display* x, Window window) {
 bool settled(Display* x, Window window, int looks = 4) {
     std::string last;
     int same = 0;
-    for (int tries = 0; tries < 200 && same < looks; ++tries) {
-        std::string now = windowPixels(x, window);
-        if (now.empty()) return false;
-        same = now == last ? same + 1 : 0;
-        last = std::move(now);
-        usleep(80000);
-    }
-    return same >= looks;
+    bool gone = false;
+    return test::waitUntil(
+               [&] {
+                   std::string now = windowPixels(x, window);
+                   gone = now.empty();
+                   same = now == last ? same + 1 : 0;
+                   last = std::move(now);
+                   return gone || same >= looks;
+               },
+               test::generousSeconds, 80) &&
+           !gone;
 }
 
 // The share of the bytes of two pictures of the window that differ (1 when their sizes do).
@@ -652,24 +703,22 @@ double differingShare(const std::string& a, const std::string& b) {
 
 // Waits until the window shows something else than `before`: the game took the key.
 bool changedFrom(Display* x, Window window, const std::string& before) {
-    for (int tries = 0; tries < 250; ++tries) {
-        if (windowPixels(x, window) != before) return true;
-        usleep(20000);
-    }
-    return false;
+    return test::waitUntil([&] { return windowPixels(x, window) != before; });
 }
 
 // The screenshot files the game names on stderr ("screenshot: PATH"), once there are `count`.
 std::vector<std::string> screenshots(const test::Program& program, size_t count) {
     std::vector<std::string> paths;
-    for (int tries = 0; tries < 250 && paths.size() < count; ++tries) {
-        paths.clear();
-        std::istringstream err(readWhole(program.errPath));
-        std::string line;
-        while (std::getline(err, line))
-            if (line.rfind("screenshot: ", 0) == 0) paths.push_back(line.substr(12));
-        if (paths.size() < count) usleep(40000);
-    }
+    test::waitUntil(
+        [&] {
+            paths.clear();
+            std::istringstream err(readWhole(program.errPath));
+            std::string line;
+            while (std::getline(err, line))
+                if (line.rfind("screenshot: ", 0) == 0) paths.push_back(line.substr(12));
+            return paths.size() >= count;
+        },
+        test::generousSeconds, 40);
     return paths;
 }
 
@@ -893,48 +942,42 @@ TEST_F(WindowTest, OwnKeysPlayAndThePromptsTakeEveryKeyAsItself) {
     const Window window = gameWindow();
     ASSERT_NE(window, 0u) << "no window";
 
-    // Waits (a few seconds at most) until the window shows what `seen` looks for.
-    auto waitFor = [&](const char* what, auto seen, int tries = 100) {
-        for (int i = 0; i < tries; ++i) {
-            const std::vector<uint8_t> page = pageSeenIn(x, window);
-            if (seen(page)) return page;
-            usleep(50000);
-        }
+    // Waits until the window shows what `seen` looks for.
+    auto waitFor = [&](const char* what, auto seen) {
+        std::vector<uint8_t> page;
+        if (test::waitUntil([&] { return seen(page = pageSeenIn(x, window)); }, test::generousSeconds, 50))
+            return page;
         ADD_FAILURE() << "the window never showed " << what;
         return std::vector<uint8_t>{};
+    };
+    // Presses `key` until the window shows what `seen` looks for, a few seconds after each
+    // press (a key of play pressed while a block is being carried does nothing, as ever).
+    auto pressUntil = [&](const char* key, auto seen) {
+        return test::waitUntil([&] {
+            press(window, key);
+            return test::waitUntil([&] { return seen(pageSeenIn(x, window)); }, 5, 50);
+        }, test::generousSeconds, 0);
     };
     // The catcher where it stands once it stands still (not while a caught block is carried),
     // once it stands elsewhere than `before` when that is given.
     auto catcherNow = [&](int before = -1) {
         int last = -2;
         int same = 0;
-        for (int i = 0; i < 300; ++i) {
-            const int now = catcherAt(pageSeenIn(x, window));
-            same = now >= 0 && now == last ? same + 1 : 0;
-            last = now;
-            if (same >= 2 && now != before) return now;
-            usleep(20000);
-        }
+        if (test::waitUntil([&] {
+                const int now = catcherAt(pageSeenIn(x, window));
+                same = now >= 0 && now == last ? same + 1 : 0;
+                last = now;
+                return same >= 2 && now != before;
+            }))
+            return last;
         ADD_FAILURE() << "the catcher never stood still" << (before >= 0 ? " elsewhere" : "");
         return -1;
-    };
-    // Presses `key` (at most `presses` times: a key pressed while a block is carried does
-    // nothing) until the window shows what `seen` looks for, a few looks after each press.
-    auto pressUntil = [&](const char* key, auto seen, int presses, int looks) {
-        for (int i = 0; i < presses; ++i) {
-            press(window, key);
-            for (int k = 0; k < looks; ++k) {
-                if (seen(pageSeenIn(x, window))) return true;
-                usleep(100000);
-            }
-        }
-        return false;
     };
     // One lane is 40 to 50 pixels of the page across.
     auto lanes = [](int from, int to) { return (to - from + (to > from ? 22 : -22)) / 45; };
 
     // The saved game is loaded (L at the offer) and the level begins.
-    ASSERT_TRUE(pressUntil("l", blockOnRamp, 10, 20)) << "the level never began";
+    ASSERT_TRUE(pressUntil("l", blockOnRamp)) << "the level never began";
 
     const int first = catcherNow();
     ASSERT_GE(first, 0);
@@ -955,7 +998,7 @@ TEST_F(WindowTest, OwnKeysPlayAndThePromptsTakeEveryKeyAsItself) {
     // again then.
     for (const char* key : {"f", "b"}) {
         SCOPED_TRACE(key);
-        ASSERT_TRUE(pressUntil(key, titleShown, 5, 10)) << "the play field stayed";
+        ASSERT_TRUE(pressUntil(key, titleShown)) << "the play field stayed";
         press(window, "a");
         waitFor("the play field again", [](const std::vector<uint8_t>& page) { return catcherAt(page) >= 0; });
         press(window, "d");
@@ -966,13 +1009,13 @@ TEST_F(WindowTest, OwnKeysPlayAndThePromptsTakeEveryKeyAsItself) {
     }
 
     // X asks to quit; Y ends the game, and the initials are typed with the keys of play.
-    ASSERT_TRUE(pressUntil("x", quitAsked, 5, 10)) << "X never asked to quit";
+    ASSERT_TRUE(pressUntil("x", quitAsked)) << "X never asked to quit";
     press(window, "y a d w Return");
     std::vector<std::string> fields;
-    for (int i = 0; i < 100 && (fields.size() < 7 || fields[4].find('w') == std::string::npos); ++i) {
-        usleep(50000);
+    test::waitUntil([&] {
         fields = test::boardFields(folder / scoreBoardFile);
-    }
+        return fields.size() >= 7 && fields[4].find('w') != std::string::npos;
+    });
     ASSERT_GE(fields.size(), 7u) << "no board written";
     EXPECT_EQ(fields[4], "adw");
     EXPECT_EQ(fields[5], " 16");
