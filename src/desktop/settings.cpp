@@ -12,6 +12,7 @@
 
 #include "platform/os/os.h"
 #include "platform/platform.h"
+#include "platform/shared/words.h"
 
 namespace tiltblox::desktop {
 
@@ -57,19 +58,6 @@ const char* fileHeader =
     "# Your own keys for play: key left = a, key right = d, key drop = w, and likewise\n"
     "# key pause, key sound, key board, key quit; several keys a line, -NAME takes a key\n"
     "# out of play (key left = a -left). At the prompts every key is itself.\n";
-
-std::string trimmed(const std::string& text) {
-    size_t first = 0;
-    size_t last = text.size();
-    while (first < last && std::isspace(static_cast<unsigned char>(text[first]))) ++first;
-    while (last > first && std::isspace(static_cast<unsigned char>(text[last - 1]))) --last;
-    return text.substr(first, last - first);
-}
-
-std::string lowered(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 // A setting's name as it is looked up: lower case, the words one space apart.
 std::string nameOf(const std::string& text) {

@@ -1,7 +1,7 @@
 // colourmodes.cpp - the colours shown in each colour mode.
 #include "platform/shared/colourmodes.h"
 
-#include <cctype>
+#include "platform/shared/words.h"
 
 namespace tiltblox {
 
@@ -38,11 +38,6 @@ constexpr Pattern blockPatterns[5] = {
     {0x962896, [](int x, int y) { return ((x + y) & 3) == 0 || ((x - y + 4) & 3) == 0; }},  // cross-hatch
     {0xFFFF55, [](int, int) { return false; }},                                             // plain
 };
-
-std::string lowered(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 }  // namespace
 

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <vector>
 
+#include "platform/shared/words.h"
+
 #include "platform/platform_internal.h"
 
 namespace tiltblox {
@@ -58,11 +60,6 @@ constexpr NamedKey namedKeys[] = {
 };
 
 PhysicalKey offset(PhysicalKey first, int by) { return static_cast<PhysicalKey>(static_cast<int>(first) + by); }
-
-std::string lowered(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 std::vector<std::string> namesIn(const std::string& text) {
     std::vector<std::string> names;
