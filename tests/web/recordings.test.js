@@ -85,6 +85,41 @@ test('a game played in the browser is recorded and replays headless with the sam
     'the replay wrote another board');
   // The new entry leads to the game that earned it.
   assert.match(stored['TILTBLOX.RPL'] || '', new RegExp(`^entry [0-9a-f]+ ${kept[0].name.replace('.', '\\.')}$`, 'm'));
+
+  // The panel lists it with what it earned; it downloads as kept, and is watched.
+  const name = kept[0].name;
+  await page.reload();
+  await page.waitForFunction(() => (document.body.dataset.want || 'none') !== 'none', { timeout: 10000 });
+  await page.click('#replays');
+  await page.waitForFunction(() => document.body.dataset.replaysListed, { timeout: 5000 });
+  const rows = await page.$$eval('#replaysList tr', (all) => all.map((row) => ({ name: row.dataset.name,
+    cells: Array.from(row.cells, (cell) => cell.textContent) })));
+  const row = rows.find((each) => each.name === name);
+  assert.ok(row, `the recording is not listed: ${JSON.stringify(rows)}`);
+  const [, score, level, initials, length, entry] = row.cells;
+  assert.strictEqual(initials, 'abc');  // as typed
+  assert.strictEqual(`score=${score} level=${level}`, whole.out.match(/score=\S+ level=\S+/)[0]);
+  assert.match(length, /^0:[0-5][0-9]$/);
+  assert.strictEqual(entry, `board: abc ${score} ${level}`);
+
+  const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'tiltblox-webrec-down-'));
+  const session = await env.browser.target().createCDPSession();
+  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads, eventsEnabled: true,
+    browserContextId: context.id });
+  const finished = new Promise((resolve) => session.on('Browser.downloadProgress', (progress) => {
+    if (progress.state === 'completed' || progress.state === 'canceled') resolve(progress.state);
+  }));
+  await page.evaluate((name) => Array.from(document.querySelectorAll('#replaysList tr'))
+    .find((tr) => tr.dataset.name === name).querySelectorAll('button')[1].click(), name);
+  assert.strictEqual(await finished, 'completed');
+  assert.strictEqual(fs.readFileSync(path.join(downloads, name), 'latin1'), kept[0].bytes, 'the download differs');
+
+  await page.evaluate((name) => Array.from(document.querySelectorAll('#replaysList tr'))
+    .find((tr) => tr.dataset.name === name).querySelectorAll('button')[0].click(), name);
+  await page.waitForFunction(() => document.body.dataset.watching === '1' && document.body.dataset.want, { timeout: 10000 });
+  assert.strictEqual(await h.waitForPicture(page, board.rgb, { timeout: 15000 }), 0, 'the watched board differs');
+  await page.waitForFunction(() => document.body.dataset.watched, { timeout: 10000 });
+  assert.strictEqual(await page.evaluate(() => document.body.dataset.watched), 'ok');
   assert.deepStrictEqual(errors, []);
   await context.close();
 });
@@ -139,6 +174,51 @@ test('a damaged or hostile file dropped on the page gets its line and nothing el
     assert.strictEqual(await page.evaluate(() => document.body.dataset.watching), undefined, `${what} is watched`);
   }
   assert.strictEqual(await page.evaluate(() => document.body.dataset.want), 'anyKey', 'the game was disturbed');
+  assert.deepStrictEqual(errors, []);
+  await context.close();
+});
+
+// Puts recordings into the page's storage as the page keeps them, name: latin1 bytes.
+async function storeRecordings(page, recordings) {
+  await page.evaluate((entries) => new Promise((resolve, reject) => {
+    const request = indexedDB.open('/tiltblox', 21);
+    request.onupgradeneeded = () => request.result.createObjectStore('FILE_DATA').createIndex('timestamp', 'timestamp');
+    request.onerror = () => reject(request.error);
+    request.onsuccess = () => {
+      const db = request.result;
+      const transaction = db.transaction(['FILE_DATA'], 'readwrite');
+      for (const [name, text] of entries) {
+        const contents = Uint8Array.from(text, (c) => c.charCodeAt(0));
+        transaction.objectStore('FILE_DATA').put({ timestamp: new Date(), mode: 33206, contents }, '/tiltblox-replays/' + name);
+      }
+      transaction.oncomplete = () => { db.close(); resolve(); };
+      transaction.onabort = () => reject(transaction.error);
+    };
+  }), Object.entries(recordings));
+}
+
+test('beyond 100 recordings the oldest go first, never one the board leads to', async () => {
+  const made = h.runSim('wait l\n+20 q\n', ['--record', 'r.tbr'], { 'TILTBLOX.SAV': h.earlierGame });
+  const bytes = fs.readFileSync(path.join(made, 'r.tbr'), 'latin1');
+  const { page, errors, context } = await h.openPage(env.browser);
+  await page.goto(env.url + '?pixels');
+  await h.waitForWant(page, 'anyKey');
+  const old = {};
+  for (let n = 0; n < 101; n++) old[`2020${String(1000 + n)}-000000-1.tbr`] = bytes;  // 20201000 ... 20201100
+  await storeRecordings(page, old);
+  // The oldest earned the board's first entry.
+  await h.storeFiles(page, { 'TILTBLOX.RPL': `entry ${Buffer.from('a board line').toString('hex')} 20201000-000000-1.tbr\n` });
+  await page.reload();
+  await h.waitForWant(page, 'anyKey');
+  // Opening the panel keeps this run's recording: 102 then, 100 stay.
+  await page.click('#replays');
+  await page.waitForFunction(() => document.body.dataset.recordingsKept, { timeout: 5000 });
+  const names = (await keptRecordings(page)).map((each) => each.name);
+  assert.strictEqual(names.length, 100);
+  assert.ok(names.includes('20201000-000000-1.tbr'), 'the recording the board leads to went');
+  assert.ok(!names.includes('20201001-000000-1.tbr'), 'the oldest free recording stayed');
+  assert.ok(!names.includes('20201002-000000-1.tbr'), 'the second oldest free recording stayed');
+  assert.ok(names.includes('20201003-000000-1.tbr'), 'a newer recording went');
   assert.deepStrictEqual(errors, []);
   await context.close();
 });

@@ -185,7 +185,11 @@ EMSCRIPTEN_KEEPALIVE const char* tb_recording_summary(const char* bytes, int siz
         answer = "error=" + error + "\n";
         return answer.c_str();
     }
-    const std::string entry = recording::noteValue(summary.notes, "entry");
+    // The board's fields as the board shows them, without the blanks they are stored with.
+    std::string entry;
+    for (const char c : recording::noteValue(summary.notes, "entry"))
+        if (c != ' ' || (!entry.empty() && entry.back() != ' ')) entry += c;
+    if (!entry.empty() && entry.back() == ' ') entry.pop_back();
     answer.clear();
     for (const char* key : {"made", "score", "level", "follows"}) answer += std::string(key) + "=" + recording::noteValue(summary.notes, key) + "\n";
     answer += "initials=" + entry.substr(0, entry.find(' ')) + "\n";
