@@ -29,6 +29,7 @@
 // Last, since Xlib's macros would spoil names in the headers above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include "support/xwindow.h"
 
 namespace tiltblox {
 namespace {
@@ -94,7 +95,7 @@ class WindowTest : public ::testing::Test {
         Window found = 0;
         bool ended = false;
         test::waitUntil([&] {
-            found = namedViewable(DefaultRootWindow(x), 3);
+            found = test::viewableWindowNamed(x, DefaultRootWindow(x), "TILTBLOX", 3);
             siginfo_t info{};
             ended = !found && waitid(P_PID, static_cast<id_t>(game.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
                     info.si_pid == game.pid;
@@ -102,26 +103,6 @@ class WindowTest : public ::testing::Test {
         });
         if (ended) ADD_FAILURE() << "the game ended without a window: " << readWhole(game.errPath);
         if (!found && !ended) ADD_FAILURE() << "no viewable window named TILTBLOX; the windows:\n" << windowTree(DefaultRootWindow(x), 3);
-        return found;
-    }
-    // The viewable window named TILTBLOX among the children of `under`, down to `depth` levels
-    // (a window manager puts the game's window into a frame of its own).
-    Window namedViewable(Window under, int depth) {
-        Window root = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(x, under, &root, &parent, &children, &count)) return 0;
-        Window found = 0;
-        for (unsigned i = 0; i < count && !found; ++i) {
-            char* name = nullptr;
-            XWindowAttributes attributes;
-            if (XFetchName(x, children[i], &name) && name && std::string(name) == "TILTBLOX" &&
-                XGetWindowAttributes(x, children[i], &attributes) && attributes.map_state == IsViewable)
-                found = children[i];
-            if (name) XFree(name);
-            if (!found && depth > 1) found = namedViewable(children[i], depth - 1);
-        }
-        if (children) XFree(children);
         return found;
     }
     // The windows under `under`, down to `depth` levels: names and whether they are viewable.

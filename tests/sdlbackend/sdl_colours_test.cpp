@@ -33,6 +33,7 @@
 // Last, since Xlib's macros would spoil names in the headers above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include "support/xwindow.h"
 
 namespace tiltblox {
 namespace {
@@ -153,21 +154,7 @@ public:
     Window gameWindow() {
         for (int tries = 0; tries < 500; ++tries) {
             backend::pumpEvents();
-            Window root = 0, parent = 0;
-            Window* children = nullptr;
-            unsigned count = 0;
-            Window found = 0;
-            if (XQueryTree(xServer, DefaultRootWindow(xServer), &root, &parent, &children, &count)) {
-                for (unsigned i = 0; i < count && !found; ++i) {
-                    char* name = nullptr;
-                    XWindowAttributes attributes;
-                    if (XFetchName(xServer, children[i], &name) && name && std::string(name) == "TILTBLOX" &&
-                        XGetWindowAttributes(xServer, children[i], &attributes) && attributes.map_state == IsViewable)
-                        found = children[i];
-                    if (name) XFree(name);
-                }
-                if (children) XFree(children);
-            }
+            const Window found = test::viewableWindowNamed(xServer, DefaultRootWindow(xServer), "TILTBLOX");
             if (found) return found;
             SDL_Delay(10);
         }
