@@ -47,14 +47,10 @@ const char* colourModeName(ColourMode mode) {
 }
 
 bool colourModeFromName(const std::string& name, ColourMode& mode) {
-    const std::string word = lowered(name);
-    for (int i = 0; i < colourModeCount; ++i) {
-        if (word == modeNames[i]) {
-            mode = static_cast<ColourMode>(i);
-            return true;
-        }
-    }
-    return false;
+    const int at = indexOfName(modeNames, colourModeCount, name);
+    if (at < 0) return false;
+    mode = static_cast<ColourMode>(at);
+    return true;
 }
 
 ColourMode nextColourMode(ColourMode mode) {

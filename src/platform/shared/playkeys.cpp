@@ -90,14 +90,10 @@ const char* playActionName(PlayAction action) {
 }
 
 bool playActionFromName(const std::string& name, PlayAction& action) {
-    const std::string word = lowered(name);
-    for (int i = 0; i < playActionCount; ++i) {
-        if (word == actionNames[i]) {
-            action = static_cast<PlayAction>(i);
-            return true;
-        }
-    }
-    return false;
+    const int at = indexOfName(actionNames, playActionCount, name);
+    if (at < 0) return false;
+    action = static_cast<PlayAction>(at);
+    return true;
 }
 
 PhysicalKey playKeyNamed(const std::string& name) {

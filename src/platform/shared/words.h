@@ -1,5 +1,6 @@
 // words.h - what the readers of names typed by the player share (the settings file, the own
-// keys, the colour modes): a text in lower case, and a text without the blanks around it.
+// keys, the colour modes): a text in lower case, a text without the blanks around it, and a
+// name found in a table of names.
 #pragma once
 
 #include <cctype>
@@ -18,6 +19,14 @@ inline std::string trimmed(const std::string& text) {
     while (first < last && std::isspace(static_cast<unsigned char>(text[first]))) ++first;
     while (last > first && std::isspace(static_cast<unsigned char>(text[last - 1]))) --last;
     return text.substr(first, last - first);
+}
+
+// The place of `name`, in any case, among the `count` lower-case `names`; -1 when it is none.
+inline int indexOfName(const char* const* names, int count, const std::string& name) {
+    const std::string word = lowered(name);
+    for (int i = 0; i < count; ++i)
+        if (word == names[i]) return i;
+    return -1;
 }
 
 }  // namespace tiltblox
