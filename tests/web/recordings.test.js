@@ -53,16 +53,7 @@ test('a game played in the browser is recorded and replays headless with the sam
   const { page, errors, context } = await h.openPage(env.browser);
   await page.goto(env.url + '?pixels');
   await h.seedSavedGame(page, h.earlierGame);
-  await h.waitForWant(page, 'oneOf', 'LDE');
-  await page.keyboard.press('KeyL');
-  await h.waitForWant(page, 'play');
-  await page.keyboard.press('ArrowLeft');
-  await page.keyboard.press('KeyQ');
-  await h.waitForWant(page, 'oneOf', 'YN');
-  await page.keyboard.press('KeyY');
-  await h.waitForWant(page, 'typing');
-  for (const key of ['KeyA', 'KeyB', 'KeyC', 'Enter']) await page.keyboard.press(key);
-  await h.waitForWant(page, 'anyKey');  // the board with the new entry
+  await h.enterInitials(page, 'abc');  // the board with the new entry
   // The run up to here, replayed headless, ends on the page the browser shows now.
   const cut = replay(await recordingSoFar(page), ['--shot', 'end:board.png']);
   assert.strictEqual(cut.status, 3, `a recording cut at the board: ${cut.out}`);
@@ -148,6 +139,12 @@ test('a recording made headless is watched in the browser with the same pages; t
   assert.strictEqual(await page.evaluate(() => document.body.dataset.watched), 'ok');
   // Watching wrote nothing into the player's storage.
   assert.deepStrictEqual(Object.keys(await h.storedFiles(page)).filter((name) => !name.startsWith('/')), []);
+  // The left arrow watches it again from the start; Escape ends watching and the game plays.
+  await page.keyboard.press('ArrowLeft');
+  await page.waitForFunction(() => document.body.dataset.watching === '1' && document.body.dataset.want &&
+    !document.body.dataset.watched, { timeout: 10000 });
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => !document.body.dataset.watching && document.body.dataset.want === 'anyKey', { timeout: 10000 });
   assert.deepStrictEqual(errors, []);
   await context.close();
 });
