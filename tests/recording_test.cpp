@@ -407,3 +407,23 @@ TEST(RecordingVideo, LastsAsLongAsTheRunWithPicturesAndSound) {
 
 }  // namespace
 }  // namespace tiltblox
+
+namespace tiltblox {
+namespace {
+
+// A made-up recording (found by the fuzzer) whose answers leave the game in the catch for
+// good: the same tick and time of day at every read. The replay stops it by the count of
+// reads without an answer, long before the clock could tell.
+TEST(HostileRecordingRun, AGameKeptInALoopIsStoppedByItsReads) {
+    const std::string bytes =
+        readWhole(fs::path(TILTBLOX_SOURCE_DIR) / "fuzz" / "corpus" / "recording" / "spins-in-the-catch.tbr");
+    ASSERT_GT(bytes.size(), 10u);
+    test::ScratchFolder folder;
+    capture::Verdict verdict;
+    replay(bytes, verdict);
+    EXPECT_EQ(verdict.state, capture::Verdict::astray) << verdict.why;
+    EXPECT_NE(verdict.why.find("reads on and on"), std::string::npos) << verdict.why;
+}
+
+}  // namespace
+}  // namespace tiltblox

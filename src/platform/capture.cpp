@@ -141,12 +141,19 @@ void consume() {
 
 // Checks, ends and a cut come before the answer of the tap at which they were written.
 constexpr uint64_t runOnLimitTicks = 1092;  // a minute
+// Reads without a record between them: a real run answers far fewer (a change of the tick,
+// a check or a key comes every few thousand at the most, also in the catch).
+constexpr uint64_t readsWithoutAnswerLimit = 250000;
 
 void enterTapWhileReplaying(bool atExit = false) {
     // A replay never runs far past its recording: a game that goes on without answers (a
     // damaged or made-up recording) is stopped.
     if (backend::peekPit() > capture.lastPit + runOnLimitTicks * backend::pitCountsPerTick) {
         astray("the game runs on past the last moment of the recording");
+        return;
+    }
+    if (capture.taps > readsWithoutAnswerLimit) {
+        astray("the game reads on and on where the recording gives no new answer");
         return;
     }
     for (;;) {
