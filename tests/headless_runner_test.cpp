@@ -1,6 +1,7 @@
 // headless_runner_test.cpp - the headless machine (key scripts, stops, shots, PNG files) and the
 // scenario runner tiltblox-sim.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -386,6 +387,43 @@ TEST_F(HeadlessTest, RunnerReportsOutputsItCannotWrite) {
         EXPECT_NE(output.err.find("tiltblox-sim: cannot write"), std::string::npos) << option << ": " << output.err;
         EXPECT_NE(output.err.find("no-such-folder/"), std::string::npos) << option << ": " << output.err;
     }
+}
+
+// A picture's name held by a link: the picture replaces the link and what it led to is left as
+// it was; a FIFO at the name is refused at once rather than waited on.
+TEST_F(HeadlessTest, RunnerReplacesLinksAtItsPicturesAndRefusesWhatIsNotAFile) {
+    if (!std::ifstream("TILTBLOX.OV0").good() || !std::ifstream("TILTBLOX.OV1").good())
+        GTEST_SKIP() << "the generated pictures are not built";
+    struct LinkCase {
+        const char* option;
+        const char* name;
+    };
+    for (const LinkCase c : {LinkCase{"--shot end:shot.png", "shot.png"}, LinkCase{"--shot 10:shot.png", "shot.png"},
+                             LinkCase{"--pages 10:page", "page0.png"}, LinkCase{"--pages end:page", "page1.png"}}) {
+        SCOPED_TRACE(c.option);
+        writeWhole("kept.txt", "the player's own\n");
+        std::remove(c.name);
+        ASSERT_EQ(::symlink("kept.txt", c.name), 0);
+        const RunnerOutput output = runRunner(std::string(c.option) + " --until 20");
+        EXPECT_EQ(output.status, 0) << output.err;
+        EXPECT_TRUE(readWhole("kept.txt") == "the player's own\n") << "written through the link";
+        struct stat info {};
+        ASSERT_EQ(::lstat(c.name, &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode)) << "the link is still there";
+        testing::DecodedPng png;
+        EXPECT_TRUE(testing::decodePng(c.name, png)) << "no picture at " << c.name;
+        std::remove(c.name);
+    }
+    ASSERT_EQ(::mkfifo("fifo.png", 0600), 0);
+    for (const char* option : {"--shot end:fifo.png", "--shot 5:fifo.png"}) {
+        SCOPED_TRACE(option);
+        const RunnerOutput output = runRunner(std::string(option) + " --until 20");
+        EXPECT_EQ(output.status, 2) << output.err;
+        EXPECT_NE(output.err.find("tiltblox-sim: cannot write the picture"), std::string::npos) << output.err;
+    }
+    for (const std::string& name : {std::string("shot.png"), std::string("page0.png"), std::string("fifo.png")})
+        for (int n = 0; n < 3; ++n)
+            EXPECT_FALSE(std::ifstream(name + ".part" + std::to_string(n)).good()) << "a part was left: " << name;
 }
 
 // The tick count is reported in full, however long the virtual run.

@@ -4,6 +4,7 @@
 // other game asked for.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -97,6 +98,26 @@ int SDLCALL lookAtTheGame(void*, SDL_Event* event) {
         }
     });
     player.detach();
+    // A game that stops asking for keys has hung: after a minute without a new request it
+    // says what it was waiting for and ends (on a loaded machine a whole game may take many
+    // minutes, each request never more than seconds).
+    std::thread watchdog([] {
+        constexpr auto stillFor = std::chrono::seconds(60);
+        unsigned serial = seenSerial;
+        auto since = std::chrono::steady_clock::now();
+        for (;;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            if (seenSerial != serial) {
+                serial = seenSerial;
+                since = std::chrono::steady_clock::now();
+            } else if (std::chrono::steady_clock::now() - since > stillFor) {
+                std::fprintf(stderr, "the game asked for nothing new for a minute: still waiting for keys of kind %d "
+                                     "(question %d)\n", seenWant.load(), seenQuestion.load());
+                std::_Exit(6);
+            }
+        }
+    });
+    watchdog.detach();
     programEntry();
     std::_Exit(3);  // the game returns only after its start-up failure
 }
@@ -112,7 +133,13 @@ TEST(SdlControllerGameTest, AWholeGameWithAControllerAlone) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        alarm(120);  // a game that never ends is stopped
+        // A game that goes on asking without end is stopped well before the test's own limit.
+        signal(SIGALRM, [](int) {
+            static const char said[] = "the game did not end within four minutes\n";
+            (void)!write(2, said, sizeof said - 1);
+            std::_Exit(7);
+        });
+        alarm(240);
         if (chdir(folder.c_str()) != 0) std::_Exit(4);
         setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
         playWithTheControllerAlone();
@@ -121,6 +148,8 @@ TEST(SdlControllerGameTest, AWholeGameWithAControllerAlone) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << "the game did not end by itself";
     ASSERT_NE(WEXITSTATUS(status), 5) << "a button was not taken (said above)";
+    ASSERT_NE(WEXITSTATUS(status), 6) << "the game hung (said above)";
+    ASSERT_NE(WEXITSTATUS(status), 7) << "the game never ended (said above)";
     EXPECT_EQ(WEXITSTATUS(status), 0);
 
     // The board, read back: the new entry first, with the typed initials, the level the game

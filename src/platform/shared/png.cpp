@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/os/os.h"
@@ -189,11 +190,26 @@ void finishPng(Bytes& png, const Bytes& raw) {
     putChunk(png, "IEND", Bytes{});
 }
 
+// The picture goes into a new file of its own beside `path` and is moved over the name once
+// whole: a link at the name is replaced, never written through, and only a regular file (or
+// nothing) is replaced, never a device or a FIFO; a picture that cannot be written leaves the
+// name as it was.
 bool writePng(const Bytes& png, const std::string& path) {
-    std::FILE* file = os::openForWriting(path);
-    if (file == nullptr) return false;
-    bool ok = std::fwrite(png.data(), 1, png.size(), file) == png.size();
-    ok = std::fclose(file) == 0 && ok;
+    const os::Kind there = os::kindOf(path);
+    if (there != os::Kind::nothing && there != os::Kind::regularFile) return false;
+    std::string part;
+    os::FileHandle file = os::noFile;
+    for (int n = 0; n < 100 && file == os::noFile; ++n) {
+        bool taken = false;
+        part = path + ".part" + std::to_string(n);
+        file = os::createExclusive(part, taken);
+        if (file == os::noFile && !taken) return false;
+    }
+    if (file == os::noFile) return false;
+    bool ok = os::writeAll(file, reinterpret_cast<const char*>(png.data()), png.size());
+    ok = ok && os::replaceFile(part, path);
+    ok = os::closeFile(file) && ok;
+    if (!ok) os::removeFile(part);
     return ok;
 }
 
