@@ -9,38 +9,21 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
+#include "picturefolder.h"
 #include "sim/scenario.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// A temporary current folder holding the two pictures, for the length of the run.
-struct PictureFolder {
-    PictureFolder() {
-        previous = fs::current_path();
-        path = fs::temp_directory_path() / ("tiltblox-bench-" + std::to_string(::getpid()));
-        fs::create_directories(path);
-        for (const char* name : {"TILTBLOX.OV0", "TILTBLOX.OV1"}) {
-            fs::copy_file(fs::path(TILTBLOX_PICTURE_DIR) / name, path / name, fs::copy_options::overwrite_existing);
-        }
-        fs::current_path(path);
-    }
-    ~PictureFolder() {
-        std::error_code ignored;
-        fs::current_path(previous, ignored);
-        fs::remove_all(path, ignored);
-    }
-    fs::path previous;
-    fs::path path;
-};
+using tiltblox::bench::PictureFolder;
 
 constexpr double ticksPerSecond = 1193182.0 / 65536.0;
 
 // From the title prompt (one key) to the prompt after the level end, where the script has
 // run out; the tick limit only guards against a level that never ends.
 void levelOneWithoutKeys(benchmark::State& state) {
-    PictureFolder folder;
+    PictureFolder folder("tiltblox-bench-");
     std::vector<tiltblox::headless::ScriptKey> keys;
     std::string error;
     if (!tiltblox::headless::parseKeyScript("wait space\n", keys, error)) {

@@ -13,6 +13,7 @@
 
 #include "platform/headless/headless.h"
 #include "platform/platform_internal.h"
+#include "picturefolder.h"
 #include "sim/scenario.h"
 
 namespace {
@@ -21,23 +22,7 @@ namespace fs = std::filesystem;
 
 constexpr double ticksPerSecond = 1193182.0 / 65536.0;
 
-struct PictureFolder {
-    PictureFolder() {
-        previous = fs::current_path();
-        path = fs::temp_directory_path() / ("tiltblox-recbench-" + std::to_string(::getpid()));
-        fs::create_directories(path);
-        for (const char* name : {"TILTBLOX.OV0", "TILTBLOX.OV1"})
-            fs::copy_file(fs::path(TILTBLOX_PICTURE_DIR) / name, path / name, fs::copy_options::overwrite_existing);
-        fs::current_path(path);
-    }
-    ~PictureFolder() {
-        std::error_code ignored;
-        fs::current_path(previous, ignored);
-        fs::remove_all(path, ignored);
-    }
-    fs::path previous;
-    fs::path path;
-};
+using tiltblox::bench::PictureFolder;
 
 std::vector<tiltblox::headless::ScriptKey> gameKeys() {
     std::ifstream in(fs::path(TILTBLOX_SOURCE_DIR) / "tests" / "golden" / "lostgame.keys");
@@ -55,7 +40,7 @@ void clearGameFiles() {
 
 // state.range(0): 0 plays without a recording, 1 writes one to a file as the desktop does.
 void wholeGame(benchmark::State& state) {
-    PictureFolder folder;
+    PictureFolder folder("tiltblox-recbench-");
     const std::vector<tiltblox::headless::ScriptKey> keys = gameKeys();
     double gameSeconds = 0;
     size_t bytes = 0;
@@ -81,7 +66,7 @@ BENCHMARK(wholeGame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0
 
 // The replay of a recorded game: how many times real time it runs.
 void replayOfAGame(benchmark::State& state) {
-    PictureFolder folder;
+    PictureFolder folder("tiltblox-recbench-");
     clearGameFiles();
     tiltblox::headless::reset();
     tiltblox::headless::setKeys(gameKeys());
