@@ -208,9 +208,10 @@ function useBrowser() {
 const earlierGame = ' 1 \r\n 5000 \r\n 0 \r\n';
 
 // Stores files in the page's storage (IndexedDB, where the page keeps one record for each
-// file of its folder) as the page would, name: text.
-async function storeFiles(page, files) {
-  await page.evaluate((entries) => new Promise((resolve, reject) => {
+// file of its folders) as the page would, name: text (latin1 bytes); in the game's folder, or
+// in `folder` (the recordings' is /tiltblox-replays).
+async function storeFiles(page, files, folder = '/tiltblox') {
+  await page.evaluate((entries, folder) => new Promise((resolve, reject) => {
     const request = indexedDB.open('/tiltblox', 21);
     request.onupgradeneeded = () => request.result.createObjectStore('FILE_DATA').createIndex('timestamp', 'timestamp');
     request.onerror = () => reject(request.error);
@@ -219,12 +220,12 @@ async function storeFiles(page, files) {
       const transaction = db.transaction(['FILE_DATA'], 'readwrite');
       for (const [name, text] of entries) {
         const contents = Uint8Array.from(text, (c) => c.charCodeAt(0));
-        transaction.objectStore('FILE_DATA').put({ timestamp: new Date(), mode: 33206, contents }, '/tiltblox/' + name);
+        transaction.objectStore('FILE_DATA').put({ timestamp: new Date(), mode: 33206, contents }, folder + '/' + name);
       }
       transaction.oncomplete = () => { db.close(); resolve(); };
       transaction.onabort = () => reject(transaction.error);
     };
-  }), Object.entries(files));
+  }), Object.entries(files), folder);
 }
 
 // The text of every file the page's storage holds, name: text.

@@ -175,25 +175,6 @@ test('a damaged or hostile file dropped on the page gets its line and nothing el
   await context.close();
 });
 
-// Puts recordings into the page's storage as the page keeps them, name: latin1 bytes.
-async function storeRecordings(page, recordings) {
-  await page.evaluate((entries) => new Promise((resolve, reject) => {
-    const request = indexedDB.open('/tiltblox', 21);
-    request.onupgradeneeded = () => request.result.createObjectStore('FILE_DATA').createIndex('timestamp', 'timestamp');
-    request.onerror = () => reject(request.error);
-    request.onsuccess = () => {
-      const db = request.result;
-      const transaction = db.transaction(['FILE_DATA'], 'readwrite');
-      for (const [name, text] of entries) {
-        const contents = Uint8Array.from(text, (c) => c.charCodeAt(0));
-        transaction.objectStore('FILE_DATA').put({ timestamp: new Date(), mode: 33206, contents }, '/tiltblox-replays/' + name);
-      }
-      transaction.oncomplete = () => { db.close(); resolve(); };
-      transaction.onabort = () => reject(transaction.error);
-    };
-  }), Object.entries(recordings));
-}
-
 test('beyond 100 recordings the oldest go first, never one the board leads to', async () => {
   const made = h.runSim('wait l\n+20 q\n', ['--record', 'r.tbr'], { 'TILTBLOX.SAV': h.earlierGame });
   const bytes = fs.readFileSync(path.join(made, 'r.tbr'), 'latin1');
@@ -202,7 +183,7 @@ test('beyond 100 recordings the oldest go first, never one the board leads to', 
   await h.waitForWant(page, 'anyKey');
   const old = {};
   for (let n = 0; n < 101; n++) old[`2020${String(1000 + n)}-000000-1.tbr`] = bytes;  // 20201000 ... 20201100
-  await storeRecordings(page, old);
+  await h.storeFiles(page, old, '/tiltblox-replays');  // recordings, as the page keeps them
   // The oldest earned the board's first entry.
   await h.storeFiles(page, { 'TILTBLOX.RPL': `entry ${Buffer.from('a board line').toString('hex')} 20201000-000000-1.tbr\n` });
   await page.reload();
