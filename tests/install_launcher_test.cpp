@@ -85,8 +85,19 @@ protected:
         game = root / TILTBLOX_GAME_DIR / "tiltblox";
         data = root / TILTBLOX_DATA_DIR;
 
-        Finished install = run({TILTBLOX_CMAKE_COMMAND, "--install", TILTBLOX_BINARY_DIR, "--prefix", prefix},
+        // The build's install script, run as `cmake --install` runs it, except that its list of
+        // the installed files goes into the scratch folder: the build folder may be another
+        // user's, and the install writes nothing but the staged tree.
+        std::string script = readWhole(fs::path(TILTBLOX_BINARY_DIR) / "cmake_install.cmake");
+        const std::string manifest = std::string("file(WRITE \"") + TILTBLOX_BINARY_DIR + "/${CMAKE_INSTALL_MANIFEST}\"";
+        const size_t at = script.find(manifest);
+        if (at != std::string::npos)
+            script.replace(at, manifest.size(), "file(WRITE \"" + scratch.string() + "/${CMAKE_INSTALL_MANIFEST}\"");
+        writeWhole(scratch / "install.cmake", script);
+        Finished install = run({TILTBLOX_CMAKE_COMMAND, "-DCMAKE_INSTALL_PREFIX=" + prefix, "-P",
+                                (scratch / "install.cmake").string()},
                                {"PATH=/usr/bin:/bin", "DESTDIR=" + stage.string()}, scratch);
+        if (at == std::string::npos) install.output += "\n(the install script writes its list in the build folder)";
         installStatus = install.status;
         installOutput = install.output;
 
