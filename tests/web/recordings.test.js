@@ -200,3 +200,34 @@ test('beyond 100 recordings the oldest go first, never one the board leads to', 
   assert.deepStrictEqual(errors, []);
   await context.close();
 });
+
+test('a tab closed in the middle of a game leaves its recording, kept as it grew, readable up to then', async () => {
+  const { page, errors, context } = await h.openPage(env.browser);
+  await page.goto(env.url + '?pixels');
+  await h.seedSavedGame(page, h.earlierGame);
+  await h.quitToInitials(page);
+  // A letter typed writes no file: the recording with it is kept all the same, soon after.
+  const reads = await h.readsSoFar(page);
+  await page.keyboard.press('KeyA');
+  await h.waitForWant(page, 'typing', undefined, 5000, reads);
+  const soFar = await recordingSoFar(page);
+  const keptBefore = await page.evaluate(() => Number(document.body.dataset.recordingsKept || 0));
+  await page.waitForFunction((before) => Number(document.body.dataset.recordingsKept || 0) > before, { timeout: 5000 }, keptBefore);
+  const name = await page.evaluate(() => {
+    let end = Module._tb_recording_name();
+    const start = end;
+    while (Module.HEAPU8[end]) end++;
+    return new TextDecoder().decode(Module.HEAPU8.subarray(start, end));
+  });
+  await page.close({ runBeforeUnload: true });
+  const next = await context.newPage();
+  await next.goto(env.url + '?pixels');
+  await next.waitForFunction(() => (document.body.dataset.want || 'none') !== 'none', { timeout: 10000 });
+  const kept = (await keptRecordings(next)).find((each) => each.name === name);
+  assert.ok(kept, `the closed tab's recording ${name} was not kept`);
+  assert.ok(kept.bytes.startsWith(soFar), 'the kept recording is not the one the tab made');
+  const cut = replay(kept.bytes);
+  assert.strictEqual(cut.status, 3, `a recording cut where the tab closed: ${cut.out}`);
+  assert.deepStrictEqual(errors, []);
+  await context.close();
+});

@@ -64,7 +64,14 @@ var recordings = (function () {
     });
   };
   self.running = function () { return life.ready && typeof Module._tb_recording_size === 'function'; };
-  // A closed or hidden tab keeps what was recorded up to then.
+  // A tab may close at any moment, and a write begun as it closes may be lost: what was
+  // recorded is kept every two seconds while it grows, and once more when the tab is hidden.
+  var keptSize = 0;
+  setInterval(function () {
+    if (!self.running() || Module._tb_recording_size() === keptSize) return;
+    keptSize = Module._tb_recording_size();
+    self.keep();
+  }, 2000);
   addEventListener('pagehide', self.keep);
   document.addEventListener('visibilitychange', function () { if (document.hidden) self.keep(); });
 
