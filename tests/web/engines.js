@@ -73,13 +73,20 @@ function startProgram(command, args, options, ready) {
     const listen = (stream, kind) => stream && stream.on('data', (data) => {
       said += data;
       const value = ready(said, kind, String(data));
-      if (value !== null) resolve({ child, value });
+      if (value !== null) {
+        clearTimeout(late);
+        resolve({ child, value });
+      }
     });
     listen(child.stdout, 'out');
     listen(child.stderr, 'err');
     listen(child.stdio[3], 'fd3');
     child.on('error', reject);
     child.on('exit', (code) => reject(new Error(`${command} ended (${code}): ${said.slice(-400)}`)));
+    const late = setTimeout(() => {
+      child.kill();
+      reject(new Error(`${command} did not start within 10 s: ${said.slice(-400)}`));
+    }, 10000).unref();
   });
 }
 
@@ -103,7 +110,7 @@ async function startWebKit() {
   const base = `http://127.0.0.1:${port}`;
   async function call(method, where, body) {
     const response = await fetch(base + where, { method, headers: { 'Content-Type': 'application/json' },
-      body: body === undefined ? undefined : JSON.stringify(body) });
+      body: body === undefined ? undefined : JSON.stringify(body), signal: AbortSignal.timeout(40000) });
     const answer = await response.json();
     if (answer.value && answer.value.error) throw new Error(`WebDriver ${where}: ${answer.value.error}: ${answer.value.message}`);
     return answer.value;
