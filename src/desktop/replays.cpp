@@ -212,7 +212,7 @@ void removeWatchFolder() {
                     static_cast<unsigned long long>(verdict.tick), verdict.why.c_str());
     std::error_code error;
     std::filesystem::current_path(std::filesystem::temp_directory_path(error), error);
-    std::filesystem::remove_all(watch.folder, error);
+    std::filesystem::remove_all(std::filesystem::path(std::u8string(watch.folder.begin(), watch.folder.end())), error);
 }
 
 void clearReplayFiles() {
@@ -235,7 +235,7 @@ void watchReplay(const std::string& which) {
         path = recordingPath(names[n - 1]);
     }
     std::string why;
-    if (readSmallFile(path.find('/') == std::string::npos ? "./" + path : path, watch.bytes, recording::fileLimit, why) !=
+    if (readSmallFile(capture::namesFolder(path) ? path : "./" + path, watch.bytes, recording::fileLimit, why) !=
         FileState::readable) {
         std::fprintf(stderr, "tiltblox: cannot read the recording %s: %s\n", path.c_str(), why.c_str());
         std::exit(1);
@@ -254,11 +254,15 @@ void watchReplay(const std::string& which) {
     std::filesystem::create_directories(folder, fault);
     for (const char* picture : {gamePictureFile, titlePictureFile})
         std::filesystem::copy_file(picture, folder / picture, fault);
-    if (!os::changeFolder(folder.string(), why)) {
+    // In UTF-8, as every name crosses the operating system's seam (string() would take
+    // Windows' ANSI code page and lose a letter such as the Ł of a player's folder).
+    const std::u8string name = folder.u8string();
+    const std::string utf8Folder(name.begin(), name.end());
+    if (!os::changeFolder(utf8Folder, why)) {
         std::fprintf(stderr, "tiltblox: cannot make a folder to watch the recording in: %s\n", why.c_str());
         std::exit(1);
     }
-    watch.folder = folder.string();
+    watch.folder = utf8Folder;
     run.watching = true;
     startViewer();
     std::atexit(removeWatchFolder);

@@ -59,8 +59,9 @@ Capture capture;
 bool answersRecorded() { return capture.mode == Mode::recording && !capture.ended; }
 
 // The game's own files are named without a folder; files of the desktop around it (the
-// settings, the recordings) are not the game's answers.
-bool gameFile(const std::string& name) { return name.find('/') == std::string::npos; }
+// settings, the recordings) are not the game's answers. A Windows path may name its folder
+// with a backslash or a drive letter alone.
+bool gameFile(const std::string& name) { return !namesFolder(name); }
 
 uint64_t stampNow() { return backend::peekPit() / backend::pitCountsPerTick; }
 

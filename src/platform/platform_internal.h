@@ -107,6 +107,9 @@ bool replayingNow();
 // The recording answers what the game asks about this file (replaying one of the game's own
 // files: those named without a folder).
 bool answersFile(const std::string& name);
+// The name has a folder in it: a slash, or on Windows also a backslash or a drive letter.
+// Names without one are the game's own files in its folder.
+inline bool namesFolder(const std::string& name) { return name.find_first_of("/\\:") != std::string::npos; }
 
 // The taps.
 KeyPress keyRead(KeyPress live, bool waited);
