@@ -551,12 +551,6 @@ TEST_F(WindowTest, DownHeldTooNeverStopsTheCatcher) {
     start({});
     const Window window = gameWindow();
     ASSERT_NE(window, 0u);
-    // Any key at the title prompt begins play (a key before it is shown is dropped); X means
-    // nothing in play.
-    for (int i = 0; i < 6; ++i) {
-        press(window, "x");
-        usleep(300000);
-    }
     const auto shot = [&](size_t count, testing::DecodedPng& page) {
         if (!test::waitUntil([&] { return pageShots(folder).size() >= count; })) return false;
         const std::vector<fs::path> shots = pageShots(folder);
@@ -565,18 +559,35 @@ TEST_F(WindowTest, DownHeldTooNeverStopsTheCatcher) {
                    page.pixels.size() == static_cast<size_t>(screenWidth) * screenHeight;
         });
     };
-    press(window, "F12");
+    // Any key at the title prompt begins play (a key before it is shown is dropped); X means
+    // nothing in play. Pressed until a screenshot shows the game screen: under the ramp
+    // nothing but the catcher on the blue ground.
+    // Each look is the only page screenshot in the folder (several in one second are not
+    // named in the order they were taken).
+    const auto onlyShot = [&](testing::DecodedPng& page) {
+        for (const fs::path& old : pageShots(folder)) fs::remove(old);
+        press(window, "F12");
+        return shot(1, page);
+    };
     testing::DecodedPng before;
-    ASSERT_TRUE(shot(1, before)) << "no screenshot of the page";
+    int looks = 0;
+    const bool playing = test::waitUntil([&] {
+        press(window, "x");
+        ++looks;
+        if (!onlyShot(before)) return false;
+        const Catcher seen = catcherOn(before);
+        return seen.width > 10 && seen.width < 60;
+    }, test::generousSeconds, 300);
+    ASSERT_TRUE(playing) << "play never began: no catcher alone under the ramp in " << looks << " screenshots";
     const Catcher from = catcherOn(before);
-    ASSERT_GT(from.width, 0) << "no catcher under the ramp";
 
     // Right held for about two seconds, down held too from a quarter of a second on.
     const std::string hold = "DISPLAY=" + display->name +
                              " xdotool keydown Right sleep 0.25 keydown Down sleep 1.75 key F12 keyup Down keyup Right";
+    for (const fs::path& old : pageShots(folder)) fs::remove(old);
     ASSERT_EQ(std::system(hold.c_str()), 0) << hold;
     testing::DecodedPng after;
-    ASSERT_TRUE(shot(2, after)) << "no second screenshot of the page";
+    ASSERT_TRUE(shot(1, after)) << "no second screenshot of the page";
     const Catcher to = catcherOn(after);
     // Held that long the catcher crosses most of the ten lanes; stopped by the down arrow it
     // would have moved one.
