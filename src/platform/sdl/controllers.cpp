@@ -12,7 +12,6 @@
 // the picture, A types exactly that character and Start ends the entry.
 #include <SDL.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
 #include "platform/sdl/sdlinternal.h"
+#include "platform/shared/padbuttons.h"
 #include "platform/shared/pckeys.h"
 
 namespace tiltblox::sdl {
@@ -104,38 +104,19 @@ KeyWant mode() {
     return want == KeyWant::none ? KeyWant::play : want;
 }
 
-// What the face buttons answer at each of the game's questions, found by the letters the
-// question takes. Y is yellow and nothing else: pressed by habit at "QUIT TILTBLOX ? (Y/N)" it
-// must not end the game unasked. A is yes, and B, the safe answer, no.
-struct Question {
-    const char* letters;  // in any order
-    char a, b, x, y, rightShoulder;
-};
-constexpr Question questions[] = {
-    {"YN", 'Y', 'N', 0, 0, 0},           // quit? another game?
-    {"LDE", 'L', 'D', 'E', 0, 0},        // the saved game: load, don't load, erase
-    {"PYGBR", 'G', 'R', 'B', 'Y', 'P'},  // the colour guess
-};
-
-std::string sortedLetters(std::string letters) {
-    std::sort(letters.begin(), letters.end());
-    return letters;
-}
-
-// The letter a face button answers with from the letters asked for, '\0' for none.
-char answerLetter(SDL_GameControllerButton button, const std::string& answers) {
-    for (const Question& question : questions) {
-        if (sortedLetters(question.letters) != sortedLetters(answers)) continue;
-        switch (button) {
-        case SDL_CONTROLLER_BUTTON_A: return question.a;
-        case SDL_CONTROLLER_BUTTON_B: return question.b;
-        case SDL_CONTROLLER_BUTTON_X: return question.x;
-        case SDL_CONTROLLER_BUTTON_Y: return question.y;
-        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return question.rightShoulder;
-        default: return '\0';
-        }
+// The controller's buttons in the shared layout, PadButton::count for those without a meaning.
+PadButton padButton(SDL_GameControllerButton button) {
+    switch (button) {
+    case SDL_CONTROLLER_BUTTON_A: return PadButton::a;
+    case SDL_CONTROLLER_BUTTON_B: return PadButton::b;
+    case SDL_CONTROLLER_BUTTON_X: return PadButton::x;
+    case SDL_CONTROLLER_BUTTON_Y: return PadButton::y;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return PadButton::leftShoulder;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return PadButton::rightShoulder;
+    case SDL_CONTROLLER_BUTTON_BACK: return PadButton::back;
+    case SDL_CONTROLLER_BUTTON_START: return PadButton::start;
+    default: return PadButton::count;
     }
-    return '\0';
 }
 
 void pressDirection(const Pad& pad, Direction direction, int input, uint64_t now) {
@@ -178,17 +159,13 @@ void pressButton(const Pad& pad, SDL_GameControllerButton button, uint64_t now) 
     default: break;
     }
     controllers.pickStep = 0;
-    switch (mode()) {
+    const KeyWant want = mode();
+    switch (want) {
     case KeyWant::play:
-        if (button == SDL_CONTROLLER_BUTTON_A) pressOnce(pcKey(PhysicalKey::space));
-        if (button == SDL_CONTROLLER_BUTTON_START) pressOnce(letterPress('P'));
-        if (button == SDL_CONTROLLER_BUTTON_BACK) pressOnce(letterPress('Q'));
-        break;
     case KeyWant::anyKey:
-        pressOnce(button == SDL_CONTROLLER_BUTTON_BACK ? letterPress('S') : enterPress());
-        break;
     case KeyWant::oneOf:
-        if (const char letter = answerLetter(button, keysWanted().keys)) pressOnce(letterPress(letter));
+        if (const PadKey given = padKey(padButton(button), want, keysWanted().keys); given.key != PhysicalKey::unknown)
+            pressOnce(given.letter ? letterPress(given.letter) : pcKey(given.key));
         break;
     case KeyWant::typing:
         if (button == SDL_CONTROLLER_BUTTON_A) pressOnce(characterPress(pickable[controllers.picked]));

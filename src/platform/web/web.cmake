@@ -74,7 +74,7 @@ set_property(TARGET tiltblox APPEND PROPERTY LINK_DEPENDS
 
 # The page itself: index.html, and page.js put together from its modules (by concern) after
 # the facts it shares with the program.
-set(PAGE_MODULES life canvas keys touch audio storage choices recordings program)
+set(PAGE_MODULES life canvas keys gamepad touch audio storage choices recordings program)
 set(PAGE_PARTS ${WEB_DIR}/page/begin.js ${PAGE_DIR}/facts.js)
 foreach(module IN LISTS PAGE_MODULES)
   list(APPEND PAGE_PARTS ${WEB_DIR}/page/${module}.js)

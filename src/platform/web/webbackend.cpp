@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
 #include "platform/shared/hostloop.h"
+#include "platform/shared/padbuttons.h"
 #include "platform/shared/pckeys.h"
 #include "platform/shared/pitclock.h"
 #include "platform/shared/playkeys.h"
@@ -229,6 +230,15 @@ EMSCRIPTEN_KEEPALIVE const char* tb_set_play_keys(const char* text) {
     said.clear();
     for (const std::string& complaint : complaints) said += complaint + "\n";
     return said.c_str();
+}
+
+// The key a controller's button gives for what the game reads now: its place, and above it
+// the upper-case letter it types; 0 for none.
+EMSCRIPTEN_KEEPALIVE int tb_pad_key(int button) {
+    if (button < 0 || button >= static_cast<int>(tiltblox::PadButton::count)) return 0;
+    const tiltblox::KeyRequest& wanted = tiltblox::keysWanted();
+    const tiltblox::PadKey given = tiltblox::padKey(static_cast<tiltblox::PadButton>(button), wanted.want, wanted.keys);
+    return static_cast<int>(given.key) | static_cast<unsigned char>(given.letter) << 8;
 }
 
 EMSCRIPTEN_KEEPALIVE int tb_is_full_screen_toggle(int key, int mods) {
