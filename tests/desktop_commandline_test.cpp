@@ -226,6 +226,18 @@ TEST_F(CommandLineTest, DataDirIsMadeAndTheGameRunsInIt) {
     EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << refused.err;
 }
 
+// A recording named on the command line is found where the player named it, from the folder
+// the command was typed in, even though the game then keeps its files in another folder.
+// (A damaged one is enough: it is refused for what it holds, not for where it is.)
+TEST_F(CommandLineTest, ARecordingToWatchIsFoundFromTheFolderItWasNamedIn) {
+    std::ofstream(folder / "downloaded.rec", std::ios::binary) << "not a recording at all\n";
+    const fs::path games = folder / "games";
+    const test::Finished finished = run({"--data-dir", games.string(), "--watch", "downloaded.rec"}, 10);
+    EXPECT_EQ(finished.status, 1);
+    EXPECT_EQ(finished.err.find("cannot read the recording"), std::string::npos) << finished.err;
+    EXPECT_NE(finished.err.find("downloaded.rec"), std::string::npos) << finished.err;
+}
+
 // The real game started with a settings name it cannot even look at (a link loop, a FIFO, a
 // folder, a config folder name too long for the system): one line says so, and the start goes
 // on as with no settings at all, here to the start-up message of a machine without a display,

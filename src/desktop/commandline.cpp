@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "game.h"
 #include "platform/os/os.h"
@@ -15,6 +16,18 @@
 namespace tiltblox::desktop {
 
 namespace {
+
+// A recording to watch named by a file name is found from the folder the command was typed
+// in, before the game moves to its own folder; a number (from --replays) stays as it is.
+std::string watchedFromHere(const std::string& which) {
+    if (!which.empty() && which.size() < 9 && which.find_first_not_of("0123456789") == std::string::npos) return which;
+    std::error_code error;
+    const std::filesystem::path named(std::u8string(which.begin(), which.end()));
+    const std::filesystem::path whole = std::filesystem::absolute(named, error);
+    if (error) return which;
+    const std::u8string name = whole.u8string();
+    return std::string(name.begin(), name.end());
+}
 
 constexpr size_t pictureLimit = 1 << 20;
 
@@ -126,7 +139,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
 
 CommandLine takeCommandLine(int argc, const char* const* argv) {
     os::connectStandardStreams();
-    const CommandLine line = parseCommandLine(argc, argv);
+    CommandLine line = parseCommandLine(argc, argv);
     switch (line.action) {
     case CommandLine::Action::help:
         std::fputs(helpText().c_str(), stdout);
@@ -142,6 +155,7 @@ CommandLine takeCommandLine(int argc, const char* const* argv) {
     case CommandLine::Action::watch:
         break;
     }
+    if (line.action == CommandLine::Action::watch) line.watch = watchedFromHere(line.watch);
     const std::string folder = line.dataDir.empty() ? os::defaultDataFolder() : line.dataDir;
     if (!folder.empty()) {
         std::string why;
