@@ -220,11 +220,13 @@ bool continueOffer();  // true when the colour guess is won
 // ---------------------------------------------------------------- persist/savegame.cpp
 void saveGame();
 void offerSavedGame();
+bool savedGameReadable(const std::string& content);  // a saved game's text the game would take
 
 // ---------------------------------------------------------------- persist/scoreboard.cpp
 void showScoreBoardDuringPlay();              // boardMode 0: back to play after a key
 [[noreturn]] void showScoreBoardAfterGame();  // boardMode 1 (2 after a new entry), then askAnotherGame()
 void enterInitials();
+bool boardReadable(const std::string& content);  // a board file's text the game reads a board from
 void scramble(std::string& text, const std::string& key);
 // The key every field of the board file is scrambled with: part of the file's format.
 extern const char scoreBoardKey[9];

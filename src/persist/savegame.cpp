@@ -34,12 +34,10 @@ bool readSavedNumber(const std::string& line, size_t longest, double& value) {
     return digits > 0 && digits <= longest && pos == line.size();
 }
 
-// Reads the saved game into the three values; false when the file is unreadable, cut
-// short, or holds anything the game cannot have written. Nothing is changed then.
-bool readSavedGame(int16_t& level, double& score, double& bonusBase) {
-    std::string content;
-    if (!readFileLimited(savedGameFile, content, savedGameFileLimit)) return false;
-
+// The saved game's text read into the three values; false when it is cut short or holds
+// anything the game cannot have written. Nothing is changed then.
+bool savedGameText(const std::string& content, int16_t& level, double& score, double& bonusBase) {
+    if (content.size() > savedGameFileLimit) return false;
     std::string lines[3];
     size_t pos = 0;
     for (std::string& line : lines) {
@@ -64,7 +62,22 @@ bool readSavedGame(int16_t& level, double& score, double& bonusBase) {
     return true;
 }
 
+// Reads the saved game into the three values; false when the file is unreadable or its text
+// is not one the game wrote.
+bool readSavedGame(int16_t& level, double& score, double& bonusBase) {
+    std::string content;
+    if (!readFileLimited(savedGameFile, content, savedGameFileLimit)) return false;
+    return savedGameText(content, level, score, bonusBase);
+}
+
 }  // namespace
+
+bool savedGameReadable(const std::string& content) {
+    int16_t level = 0;
+    double score = 0;
+    double bonusBase = 0;
+    return savedGameText(content, level, score, bonusBase);
+}
 
 void saveGame() {
     std::string content = fileNumber(game.level) + lineEnd + fileNumber(game.score) + lineEnd +

@@ -137,17 +137,11 @@ bool readEntry(std::vector<std::string> fields, int rank) {
     return true;
 }
 
-// Reads the five entries from the start of the file. Every entry that reads correctly is
-// kept, in its order, whatever lies between or after them (blank lines, damaged lines, more
-// than the board holds); a first line that is an entry rather than a header counts as one,
-// and the default entry fills the remaining ranks. The file itself is left alone.
-FileState readBoard() {
-    for (int rank = 1; rank <= 5; ++rank) setDefaultEntry(rank);
-    boardFound = false;
-
-    std::string content;
-    const FileState state = readFileStart(scoreBoardFile, content, scoreBoardReadLimit + 1);
-    if (state != FileState::readable) return state;
+// The board's text read into the five ranks (with `keep`; without it only looked at). Every
+// entry that reads correctly counts, in its order, whatever lies between or after them (blank
+// lines, damaged lines, more than the board holds); a first line that is an entry rather than
+// a header counts as one. True when it holds a board (its header or an entry).
+bool scanBoard(std::string content, bool keep) {
     if (content.size() > scoreBoardReadLimit) {
         // The file goes on past the limit: the line the limit cuts is dropped whole, never
         // kept shortened.
@@ -156,6 +150,7 @@ FileState readBoard() {
         content.resize(lastEnd == std::string::npos ? 0 : lastEnd + 1);
     }
 
+    bool found = false;
     int rank = 1;
     bool first = true;
     size_t pos = 0;
@@ -169,18 +164,31 @@ FileState readBoard() {
         if (pos < content.size() && content[pos] == '\n') ++pos;
         if (line.find_first_not_of(' ') == std::string::npos) continue;  // a blank line
 
-        const std::vector<std::string> fields = lineFields(line);
+        std::vector<std::string> fields = lineFields(line);
         if (first && isHeader(fields)) {
             first = false;
-            boardFound = true;
+            found = true;
             continue;
         }
         first = false;
-        if (readEntry(fields, rank)) {
+        if (keep ? readEntry(fields, rank) : unscrambledEntry(fields)) {
             ++rank;
-            boardFound = true;
+            found = true;
         }
     }
+    return found;
+}
+
+// Reads the five entries from the start of the file; the default entry fills the remaining
+// ranks. The file itself is left alone.
+FileState readBoard() {
+    for (int rank = 1; rank <= 5; ++rank) setDefaultEntry(rank);
+    boardFound = false;
+
+    std::string content;
+    const FileState state = readFileStart(scoreBoardFile, content, scoreBoardReadLimit + 1);
+    if (state != FileState::readable) return state;
+    boardFound = scanBoard(content, true);
     return state;
 }
 
@@ -332,5 +340,8 @@ void enterInitials() {
         for (int i = 1; i <= 5; ++i) STRIP(boardLevel[i]);
     }
 }
+
+// Whether a board file's text holds a board the game reads, the board in memory untouched.
+bool boardReadable(const std::string& content) { return scanBoard(content, false); }
 
 }  // namespace tiltblox

@@ -47,6 +47,7 @@ add_custom_command(
 add_executable(tiltblox $<TARGET_OBJECTS:tiltblox_platform_core>
   ${WEB_DIR}/webbackend.cpp
   ${WEB_DIR}/webmain.cpp
+  ${WEB_DIR}/webfiles.cpp
   ${WEB_DIR}/webrecord.cpp
   ${PROJECT_SOURCE_DIR}/src/desktop/replayindex.cpp
   ${WEB_DIR}/websound.cpp
@@ -74,7 +75,7 @@ set_property(TARGET tiltblox APPEND PROPERTY LINK_DEPENDS
 
 # The page itself: index.html, and page.js put together from its modules (by concern) after
 # the facts it shares with the program.
-set(PAGE_MODULES life canvas keys gamepad touch audio storage choices recordings program)
+set(PAGE_MODULES life canvas keys gamepad touch audio storage choices files recordings program)
 set(PAGE_PARTS ${WEB_DIR}/page/begin.js ${PAGE_DIR}/facts.js)
 foreach(module IN LISTS PAGE_MODULES)
   list(APPEND PAGE_PARTS ${WEB_DIR}/page/${module}.js)

@@ -163,6 +163,11 @@ var recordings = (function () {
     dropEvent.preventDefault();
     var file = dropEvent.dataTransfer && dropEvent.dataTransfer.files[0];
     if (!file || !self.running()) return;
+    if (files.gameName(file.name)) {  // the saved game or the board: the player's files panel's
+      if (!files.ready()) return;
+      if (file.size > 1024 * 1024) return files.take(file.name, new Uint8Array(0));
+      return file.arrayBuffer().then(function (buffer) { files.take(file.name, new Uint8Array(buffer)); });
+    }
     if (file.size > 8 * 1024 * 1024) {
       panel.style.display = 'flex';
       say(file.name + ' is not a recording TILTBLOX can play: it is larger than any recording.');

@@ -255,6 +255,27 @@ var storage = (function () {
   };
   self.watchAgain = function () { sessionStorage.setItem('tiltblox-watch', watchKey); location.reload(); };
 
+  // ---------------------------------------------------------------- the player's files
+
+  // One of the game's files as stored (its bytes, or null when none is kept).
+  self.storedFile = function (name) {
+    return request(function (files) { return files.get(folder + '/' + name); }).then(bytesOf);
+  };
+
+  // A file the player puts in, stored in turn after the game's own writes; true once stored.
+  // The running game holds the folder as it read it: the page starts again to take it.
+  self.putFile = function (name, bytes) {
+    writing = writing.then(function () {
+      if (!database || stopped || self.watching) return false;
+      return underFilesLock(function () {
+        return stillPlayer().then(function (player) {
+          return player ? store([{ name: name, bytes: bytes }]) : false;
+        });
+      });
+    }).catch(function () { return false; });
+    return writing;
+  };
+
   // ---------------------------------------------------------------- one tab plays
 
   // Calls `play` once this tab may play: at once when no other tab plays, else once the player
