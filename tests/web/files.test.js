@@ -44,12 +44,7 @@ test('the score board survives a reload', async () => {
   await page.reload();
   await h.waitForWant(page, 'oneOf', 'LDE');
   assert.strictEqual(await readGameFile(page, 'TILTBLOX.SCR'), board, 'the board was not kept');
-  await page.keyboard.press('KeyD');
-  await h.waitForWant(page, 'anyKey');
-  await page.keyboard.press('Space');
-  await h.waitForWant(page, 'play');
-  await page.keyboard.press('KeyC');
-  await h.waitForWant(page, 'anyKey');
+  await h.boardDuringPlay(page);
   assert.strictEqual(await h.waitForPicture(page, shown.rgb, { timeout: 3000 }), 0, 'the board shown differs');
   assert.deepStrictEqual(errors, []);
   await context.close();

@@ -323,6 +323,17 @@ async function playToNextLevelPrompt(page, prompt) {
   await waitForWant(page, 'anyKey');
 }
 
+// From the title's saved-game question (D starts a new game) into play, and the board shown
+// during play (C), where it waits for a key.
+async function boardDuringPlay(page) {
+  await page.keyboard.press('KeyD');
+  await waitForWant(page, 'anyKey');
+  await page.keyboard.press('Space');
+  await waitForWant(page, 'play');
+  await page.keyboard.press('KeyC');
+  await waitForWant(page, 'anyKey');
+}
+
 module.exports = { serve, launch, useBrowser, openPage, readsSoFar, waitForWant, runSim, readPng, waitForPicture,
   differingRect, earlierGame, watchForColour, sawColour, storeFiles, storedFiles, seedSavedGame, quitToInitials,
-  enterInitials, playToNextLevelPrompt, site };
+  enterInitials, playToNextLevelPrompt, boardDuringPlay, site };

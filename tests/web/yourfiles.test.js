@@ -65,12 +65,7 @@ test('a board and a saved game from the desktop game put in show as the headless
   // The board the game shows, as the headless game shows it with the same files (the saved
   // game offered on the title).
   await h.waitForWant(page, 'oneOf', 'LDE');
-  await page.keyboard.press('KeyD');
-  await h.waitForWant(page, 'anyKey');
-  await page.keyboard.press('Space');
-  await h.waitForWant(page, 'play');
-  await page.keyboard.press('KeyC');
-  await h.waitForWant(page, 'anyKey');
+  await h.boardDuringPlay(page);
   assert.strictEqual(await h.waitForPicture(page, shown.rgb, { timeout: 3000 }), 0, 'the board shown differs');
   assert.deepStrictEqual(errors, []);
   await session.detach();

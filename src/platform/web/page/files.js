@@ -33,16 +33,21 @@ var files = (function () {
     return textAt(Module._tb_file_refused(names.indexOf(name), room, bytes.length));
   }
 
-  function download(name) {
+  // Bytes handed to the player as a file of this name (the browser's downloads).
+  self.download = function (name, bytes) {
+    var link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(function () { URL.revokeObjectURL(link.href); }, 1000);
+  };
+
+  function downloadStored(name) {
     storage.storedFile(name).then(function (bytes) {
       if (!bytes) return say('This browser keeps no ' + name + ' yet.');
-      var link = document.createElement('a');
-      link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
-      link.download = name;
-      document.body.appendChild(link);
-      link.click();
-      link.remove();
-      setTimeout(function () { URL.revokeObjectURL(link.href); }, 1000);
+      self.download(name, bytes);
     }, function () { say('This browser keeps no files for this page.'); });
   }
 
@@ -71,8 +76,8 @@ var files = (function () {
     if (open) say('');
   });
   document.getElementById('filesDone').addEventListener('click', function () { panel.style.display = 'none'; });
-  document.getElementById('downloadSaved').addEventListener('click', function () { download('TILTBLOX.SAV'); });
-  document.getElementById('downloadBoard').addEventListener('click', function () { download('TILTBLOX.SCR'); });
+  document.getElementById('downloadSaved').addEventListener('click', function () { downloadStored('TILTBLOX.SAV'); });
+  document.getElementById('downloadBoard').addEventListener('click', function () { downloadStored('TILTBLOX.SCR'); });
   var chooser = document.getElementById('putFile');
   chooser.addEventListener('change', function () {
     var file = chooser.files[0];

@@ -82,16 +82,6 @@ var recordings = (function () {
     document.body.dataset.replaysSaid = text;
   }
 
-  function download(name, bytes) {
-    var link = document.createElement('a');
-    link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
-    link.download = name;
-    document.body.appendChild(link);
-    link.click();
-    link.remove();
-    setTimeout(function () { URL.revokeObjectURL(link.href); }, 1000);
-  }
-
   function row(name, bytes) {
     var facts = summary(bytes);
     var item = document.createElement('tr');
@@ -111,7 +101,7 @@ var recordings = (function () {
     }
     var save = document.createElement('button');
     save.textContent = 'Download';
-    save.onclick = function () { download(name, bytes); };
+    save.onclick = function () { files.download(name, bytes); };
     actions.appendChild(save);
     item.appendChild(actions);
     item.dataset.name = name;
