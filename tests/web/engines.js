@@ -100,8 +100,14 @@ function webDriverKey(code) {
 }
 
 async function startWebKit() {
+  // Xvfb writes the display's number and its line end in two writes, which may arrive apart.
+  let number = '';
   const display = await startProgram('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'], {},
-    (said, kind, data) => (kind === 'fd3' && /^\d+\n/.test(data) ? data.trim() : null));
+    (said, kind, data) => {
+      if (kind !== 'fd3') return null;
+      number += data;
+      return /^\d+\n/.test(number) ? number.trim() : null;
+    });
   const port = await freePort();
   const env = { ...process.env, DISPLAY: ':' + display.value };
   // WebKitWebDriver says nothing when it is up: the first session request retries until it
