@@ -334,6 +334,15 @@ async function boardDuringPlay(page) {
   await waitForWant(page, 'anyKey');
 }
 
+// Drops a file on the page as a player's drag from the desktop does.
+async function dropFile(page, name, text) {
+  await page.evaluate((fileName, bytes) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([Uint8Array.from(bytes, (c) => c.charCodeAt(0))], fileName));
+    document.getElementById('screen').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  }, name, text);
+}
+
 module.exports = { serve, launch, useBrowser, openPage, readsSoFar, waitForWant, runSim, readPng, waitForPicture,
   differingRect, earlierGame, watchForColour, sawColour, storeFiles, storedFiles, seedSavedGame, quitToInitials,
-  enterInitials, playToNextLevelPrompt, boardDuringPlay, site };
+  enterInitials, playToNextLevelPrompt, boardDuringPlay, dropFile, site };

@@ -40,14 +40,6 @@ function replay(bytes, args = []) {
   return { folder, status: run.status, out: run.stdout + run.stderr };
 }
 
-// Drops a file on the page as a player's drag from the desktop does.
-async function dropFile(page, name, bytes) {
-  await page.evaluate((fileName, text) => {
-    const transfer = new DataTransfer();
-    transfer.items.add(new File([Uint8Array.from(text, (c) => c.charCodeAt(0))], fileName));
-    document.getElementById('screen').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
-  }, name, bytes);
-}
 
 test('a game played in the browser is recorded and replays headless with the same pages and files', async () => {
   const { page, errors, context } = await h.openPage(env.browser);
@@ -124,7 +116,7 @@ test('a recording made headless is watched in the browser with the same pages; t
   const { page, errors, context } = await h.openPage(env.browser);
   await page.goto(env.url + '?pixels');
   await h.waitForWant(page, 'anyKey');
-  await dropFile(page, 'r.tbr', bytes);
+  await h.dropFile(page, 'r.tbr', bytes);
   await page.waitForFunction(() => document.body.dataset.watching === '1' && document.body.dataset.want, { timeout: 10000 });
   await page.keyboard.press('Space');
   await page.waitForFunction(() => document.body.dataset.viewer === 'paused', { timeout: 3000 });
@@ -163,7 +155,7 @@ test('a damaged or hostile file dropped on the page gets its line and nothing el
   await h.waitForWant(page, 'anyKey');
   for (const [what, bytes, line] of cases) {
     await page.evaluate(() => { delete document.body.dataset.replaysSaid; });
-    await dropFile(page, 'x.tbr', bytes);
+    await h.dropFile(page, 'x.tbr', bytes);
     await page.waitForFunction(() => document.body.dataset.replaysSaid, { timeout: 3000 });
     const said = await page.evaluate(() => document.body.dataset.replaysSaid);
     assert.match(said, line, what);

@@ -89,9 +89,11 @@ test('a file the game would not read is refused with its line, and nothing store
     ['TILTBLOX.SCR', 'these are not the scores\r\n', /TILTBLOX\.SCR was not put in: .+\./, 'text that is no board'],
     ['TILTBLOX.SCR', '', /not put in/, 'an empty board'],
     ['notes.txt', 'hello', /notes\.txt was not put in: .+\./, 'a file the game does not keep'],
+    ['tiltblox.scr', 'these are not the scores\r\n', /tiltblox\.scr was not put in: .+\./, 'a damaged board dropped', 'drop'],
   ];
-  for (const [index, [name, text, line, what]] of cases.entries()) {
-    await choose(page, name, text);
+  for (const [index, [name, text, line, what, how]] of cases.entries()) {
+    if (how === 'drop') await h.dropFile(page, name, text);
+    else await choose(page, name, text);
     await page.waitForFunction((n) => Number(document.body.dataset.filesRefused || 0) === n, { timeout: 5000 }, index + 1)
       .catch(async () => assert.fail(`${what} was not refused: "${await page.evaluate(() => document.body.dataset.filesSaid)}"`));
     assert.match(await page.$eval('#filesSaid', (said) => said.textContent), line, what);
