@@ -271,6 +271,10 @@ var storage = (function () {
         return stillPlayer().then(function (player) {
           return player ? store([{ name: name, bytes: bytes }]) : false;
         });
+      }).then(function (stored) {
+        // Stored: this page writes nothing more (nor takes keys) until it starts again.
+        if (stored) stopped = true;
+        return stored;
       });
     }).catch(function () { return false; });
     return writing;
