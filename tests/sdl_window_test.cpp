@@ -1017,5 +1017,104 @@ TEST_F(WindowTest, OwnKeysPlayAndThePromptsTakeEveryKeyAsItself) {
     EXPECT_EQ(finished.err, "");
 }
 
+// How many pixels of `colour` stand in rows `top`..`bottom`, columns `left`..`right`.
+int pixelsOf(const std::vector<uint8_t>& page, uint8_t colour, int top, int bottom, int left, int right) {
+    if (page.empty()) return 0;
+    int count = 0;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x) count += page[static_cast<size_t>(y) * screenWidth + x] == colour;
+    return count;
+}
+
+// The level's end is announced on a yellow line of text in the message line.
+bool levelOverShown(const std::vector<uint8_t>& page) { return pixelsOf(page, 14, 83, 96, 250, 385) > 1000; }
+
+// The continue offer: its two light cyan lines beside the bins.
+bool continueOffered(const std::vector<uint8_t>& page) { return pixelsOf(page, 11, 191, 217, 305, 448) > 200; }
+
+// The colour picked at the continue offer stands in the panel, a cell of that colour.
+int pickedColour(const std::vector<uint8_t>& page) {
+    return page.empty() ? -1 : page[static_cast<size_t>(229) * screenWidth + 377];
+}
+
+// The next-level prompt: white on red in the message line.
+bool nextLevelPrompted(const std::vector<uint8_t>& page) { return pixelsOf(page, 4, 83, 96, 140, 467) > 1500; }
+
+// A whole level played with the player's own keys only, on the real window: A and D move the
+// catcher and W lets a caught block go while the bins fill, the level ends, and at the screen
+// that follows a key that is a key of play (B shows the board in play) is itself: B picks blue
+// at the continue offer, A starts the next level.
+TEST_F(WindowTest, OwnKeysPlayAWholeLevelToItsEnd) {
+    fs::create_directories(settingsFile.parent_path());
+    std::ofstream(settingsFile) << "key left = a -left\nkey right = d\nkey drop = w\nkey pause = f\n"
+                                   "key board = b\nkey quit = x\n";
+    // A saved game at level 15: the next, 16, has side walls and fast blocks; its quota is
+    // beyond these points, so its end leads to the continue offer.
+    std::ofstream(folder / savedGameFile, std::ios::binary) << " 15 \r\n 0 \r\n 0 \r\n";
+    std::ofstream(folder / restartMarkerFile, std::ios::binary) << "1\r\n";
+    start({"--window"});
+    const Window window = gameWindow();
+    ASSERT_NE(window, 0u) << "no window";
+
+    std::vector<uint8_t> page;
+    auto shows = [&](auto seen) { return seen(page = pageSeenIn(x, window)); };
+    ASSERT_TRUE(test::waitUntil([&] {
+        press(window, "l");
+        return test::waitUntil([&] { return shows(blockOnRamp); }, 5, 50);
+    }, test::generousSeconds, 0)) << "the level never began";
+
+    // D moves the catcher right and A back, as the player's own keys.
+    auto standing = [&] {
+        int last = -2, same = 0;
+        test::waitUntil([&] {
+            const int now = catcherAt(pageSeenIn(x, window));
+            same = now >= 0 && now == last ? same + 1 : 0;
+            last = now;
+            return same >= 2;
+        });
+        return same >= 2 ? last : -1;
+    };
+    const int first = standing();
+    ASSERT_GE(first, 0) << "the catcher never stood still";
+    int moved = -1;
+    ASSERT_TRUE(test::waitUntil([&] {
+        press(window, "d");
+        return test::waitUntil([&] { return (moved = standing()) > first; }, 2, 20);
+    }, test::generousSeconds, 0)) << "D never moved the catcher right of " << first;
+
+    // The bins fill while the catcher wanders and caught blocks are let go.
+    const char* moves[] = {"d w", "d d w", "a w", "a a a w", "d w", "a a w"};
+    int turn = 0;
+    const bool ended = test::waitUntil([&] {
+        if (shows(levelOverShown)) return true;
+        press(window, moves[turn++ % 6]);
+        return test::waitUntil([&] { return shows(levelOverShown); }, 0.3, 20);
+    }, 240, 0);
+    ASSERT_TRUE(ended) << "the level never ended (" << turn << " turns of keys)";
+
+    // The quota missed, the continue offer asks for a colour: B picks blue.
+    ASSERT_TRUE(test::waitUntil([&] { return shows(continueOffered); }, test::generousSeconds, 50))
+        << "no continue offer after the level's end";
+    ASSERT_NE(pickedColour(page), 9) << "blue stood in the panel before it was picked";
+    press(window, "b");
+    EXPECT_TRUE(test::waitUntil([&] { return pickedColour(pageSeenIn(x, window)) == 9; }, test::generousSeconds, 50))
+        << "B did not pick blue at the continue offer";
+
+    // Won, the next-level prompt takes A as a key like any other and the next level begins;
+    // lost, the board follows on the title picture.
+    ASSERT_TRUE(test::waitUntil([&] { return shows(nextLevelPrompted) || shows(titleShown); },
+                                test::generousSeconds, 50))
+        << "neither the next level's prompt nor the board followed the offer";
+    if (nextLevelPrompted(page)) {
+        // The prompt blinks before it takes a key, and a key pressed meanwhile is dropped.
+        EXPECT_TRUE(test::waitUntil([&] {
+            press(window, "a");
+            return test::waitUntil([&] { return shows(blockOnRamp) && !nextLevelPrompted(page); }, 3, 50);
+        }, test::generousSeconds, 0))
+            << "A at the next-level prompt did not start the next level";
+    }
+    test::stopProgram(game);
+}
+
 }  // namespace
 }  // namespace tiltblox
