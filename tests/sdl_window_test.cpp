@@ -832,6 +832,40 @@ TEST_F(WindowTest, AGamePlayedHereReplaysHeadlessAsItWasShown) {
     EXPECT_FALSE(readWhole(folder / scoreBoardFile).empty()) << "the board was not written";
 }
 
+// A recorded game watched in the window with the right arrow pressed twice, sixteen times as
+// fast: the watch runs to the recorded end and closes, with no word of going astray, however
+// far the fast clock gets ahead of what the window can show; its folder is gone after it.
+TEST_F(WindowTest, ARecordingWatchedSixteenTimesAsFastRunsToItsEnd) {
+    const fs::path recorded = folder / "recorded";
+    fs::create_directories(recorded);
+    for (const char* picture : {gamePictureFile, titlePictureFile})
+        fs::copy_file(folder / picture, recorded / picture);
+    // A game begun, the catcher steered, quit after a minute and a quarter, and no other game.
+    std::ofstream(recorded / "keys") << "38 space\n60 right\n90 right\n1400 q\n1430 y\n1500 enter\n1530 n\n";
+    const std::string sim = (fs::path(test::desktopGame()).parent_path() / "tiltblox-sim").string();
+    test::Program recording =
+        test::startProgram({sim, "--keys", "keys", "--record", "game.rec"}, {"PATH=/usr/bin:/bin"}, recorded.string());
+    const test::Finished made = test::waitForProgram(recording);
+    ASSERT_EQ(made.status, 0) << made.out << made.err;
+
+    const fs::path temporary = folder / "temporary";
+    fs::create_directories(temporary);
+    std::vector<std::string> environment = this->environment();
+    environment.push_back("TMPDIR=" + temporary.string());
+    game = test::startProgram({test::desktopGame(), "--data-dir", folder.string(), "--watch",
+                               (recorded / "game.rec").string()},
+                              environment, folder.string());
+    const Window window = gameWindow();
+    ASSERT_NE(window, 0u) << "no window for the watch";
+    press(window, "Right");
+    press(window, "Right");
+    const test::Finished watched = test::waitForProgram(game, test::generousSeconds);
+    game = test::Program{};
+    EXPECT_EQ(watched.status, 0) << watched.out << watched.err;
+    EXPECT_EQ(watched.out.find("astray"), std::string::npos) << watched.out;
+    EXPECT_TRUE(fs::is_empty(temporary)) << "the watch left its folder behind";
+}
+
 }  // namespace
 }  // namespace tiltblox
 

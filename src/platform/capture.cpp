@@ -50,6 +50,7 @@ struct Capture {
     bool haveNext = false;
     bool complete = false;  // the recording has its end
     uint64_t lastPit = 0;   // the moment of its last whole record
+    uint64_t answeredAt = 0;  // the clock when the replay last took a record
     Verdict verdict;
 };
 
@@ -134,6 +135,7 @@ void pace(uint64_t pit) {
 }
 
 void consume() {
+    capture.answeredAt = backend::peekPit();
     capture.verdict.tick = capture.next.tick;
     capture.verdict.records++;
     capture.taps = 0;
@@ -148,8 +150,11 @@ constexpr uint64_t readsWithoutAnswerLimit = 250000;
 
 void enterTapWhileReplaying(bool atExit = false) {
     // A replay never runs far past its recording: a game that goes on without answers (a
-    // damaged or made-up recording) is stopped.
-    if (backend::peekPit() > capture.lastPit + runOnLimitTicks * backend::pitCountsPerTick) {
+    // damaged or made-up recording) is stopped. A clock run fast may race ahead of a game that
+    // still takes answers: only a minute without one past the recording's end counts.
+    const uint64_t runOn = runOnLimitTicks * backend::pitCountsPerTick;
+    const uint64_t now = backend::peekPit();
+    if (now > capture.lastPit + runOn && now > capture.answeredAt + runOn) {
         astray("the game runs on past the last moment of the recording");
         return;
     }
@@ -280,6 +285,7 @@ bool startReplay(const std::string& bytes, std::string& error) {
     capture.bytes = bytes;
     capture.complete = summary.ended;
     capture.lastPit = summary.ticks * backend::pitCountsPerTick;
+    capture.answeredAt = 0;
     capture.mode = Mode::replaying;
     capture.verdict = Verdict{};
     capture.verdict.state = Verdict::running;

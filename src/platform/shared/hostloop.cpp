@@ -64,9 +64,11 @@ void pumpEvents() {
     uint64_t now = machineClock();
     if (loop.servedOnce && now - loop.lastServed < pollInterval()) {
         // Polled again at once (the catch polls without a pause): a rest until the next
-        // interval instead of a spin, unless a key is already waiting to be read.
+        // interval instead of a spin, unless a key is already waiting to be read. A replay
+        // takes no rest: the recording says how many polls come between two answers, and
+        // its answers wait for the clock.
         if (keyboardWaiting() > 0) return;
-        restBriefly();
+        if (!capture::replayingNow()) restBriefly();
         now = machineClock();
     }
     serveNow(now);
@@ -75,7 +77,9 @@ void pumpEvents() {
 void presentShownPage() {
     uint64_t dueAt = 0;
     if (!frameWaiting(dueAt)) return;
-    if (dueAt > machineClock()) waitForMachineClock(dueAt);
+    // On a clock run faster (a recording watched fast) the game does not wait for the display:
+    // a frame not yet due is shown by the next wait, unless a newer one has taken its place.
+    if (dueAt > machineClock() && gameClockRate() <= 1) waitForMachineClock(dueAt);
     presentIfDue(machineClock());
 }
 
