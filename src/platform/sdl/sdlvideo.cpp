@@ -158,21 +158,21 @@ bool createWindow() {
     const bool fullScreen = video.plan.fullScreen;
     const char* driver = SDL_GetCurrentVideoDriver();
     const bool hiddenFirst = fullScreen && driver && SDL_strcasecmp(driver, "x11") == 0;
+    // A window is shown only once it has its minimum size: on X, giving it one sets the window's
+    // size again, which would undo a size the player (or a window manager) gave it meanwhile.
+    const bool fullScreenAtOnce = fullScreen && !hiddenFirst;
     video.window = SDL_CreateWindow("TILTBLOX", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
-                                        (hiddenFirst ? SDL_WINDOW_HIDDEN
-                                                     : (fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0)));
+                                        (fullScreenAtOnce ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_HIDDEN));
     if (!video.window) return false;
     video.windowed = SDL_Rect{0, 0, width, height};
     SDL_GetWindowPosition(video.window, &video.windowed.x, &video.windowed.y);
     video.settling = false;
-    video.fullScreen = fullScreen && !hiddenFirst;
+    video.fullScreen = fullScreenAtOnce;
     video.ownFullScreen = false;
-    if (hiddenFirst) {
-        setFullScreen(true);
-        SDL_ShowWindow(video.window);
-    }
     SDL_SetWindowMinimumSize(video.window, window::minWidth, window::minHeight);
+    if (hiddenFirst) setFullScreen(true);
+    if (!fullScreenAtOnce) SDL_ShowWindow(video.window);
     // The window's pixels are the processor's own, never a texture of a graphics library.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_StopTextInput();  // keys are read as key presses; no input method in between
