@@ -74,7 +74,7 @@ test('the queued tones sound at their frequencies', async () => {
   await h.waitForWant(page, 'oneOf', 'LDE');
   // A key the offer ignores starts the audio (browsers start it only on a gesture); a
   // recorder listens to the page's audio from then on.
-  await page.keyboard.press('KeyX');
+  await h.press(page, 'KeyX');
   await page.waitForFunction(() => Module.tb.audioNode && Module.tb.audioNode.context.state === 'running', { timeout: 5000 });
   // The page's audio is a worklet, and nothing warned of a deprecated node.
   assert.ok(await page.evaluate(() => Module.tb.audioNode instanceof AudioWorkletNode), 'the audio is no AudioWorklet');
@@ -88,12 +88,12 @@ test('the queued tones sound at their frequencies', async () => {
     node.connect(recorder);
     recorder.connect(node.context.destination);
   });
-  await page.keyboard.press('KeyL');
+  await h.press(page, 'KeyL');
   await h.waitForWant(page, 'play');
   await playedOut(page);  // the bonus squares' tune
-  await page.keyboard.press('KeyQ');
+  await h.press(page, 'KeyQ');
   await h.waitForWant(page, 'oneOf', 'YN');
-  await page.keyboard.press('KeyY');
+  await h.press(page, 'KeyY');
   await h.waitForWant(page, 'typing');
   await playedOut(page);  // the board's tune
   const { samples, rate } = await page.evaluate(() => ({ samples: window.recorded.flat(), rate: window.recordRate }));

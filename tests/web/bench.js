@@ -80,7 +80,7 @@ async function phase(browser, client, ms) {
   await h.waitForWant(page, 'anyKey');
   await settle(1500);
   const prompt = await phase(browser, client, seconds * 1000);
-  await page.keyboard.press('Space');  // also starts the audio
+  await h.press(page, 'Space');  // also starts the audio
   await h.waitForWant(page, 'play');
   const play = await phase(browser, client, seconds * 1000);
   const other = await context.newPage();

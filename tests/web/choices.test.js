@@ -85,7 +85,7 @@ const lanes = (from, to) => Math.round((to - from) / 45);
 // Keys typed into the panel: one action's names.
 async function setKey(page, action, names) {
   await page.click(`#key-${action}`, { clickCount: 3 });
-  await page.keyboard.press('Backspace');
+  await h.press(page, 'Backspace');
   await page.type(`#key-${action}`, names);
 }
 
@@ -102,7 +102,7 @@ test('a whole level with the player\'s own keys; the colour modes on the five co
   await ownKeys(page, { left: 'a -left', right: 'd', drop: 'w', pause: 'f' });
   assert.strictEqual(await page.$eval('#keysSaid', (e) => e.textContent), '');
   await h.waitForWant(page, 'oneOf', 'LDE');
-  await page.keyboard.press('KeyL');
+  await h.press(page, 'KeyL');
   await h.waitForWant(page, 'play');
 
   // D moves right, the left arrow out of play does nothing (D after it goes one lane on),
@@ -110,27 +110,27 @@ test('a whole level with the player\'s own keys; the colour modes on the five co
   let first = -1;
   for (let i = 0; i < 400 && first < 0; i++) first = catcherAt(await canvasPixels(page));
   assert.ok(first >= 0, 'no catcher');
-  for (const key of ['KeyD', 'KeyD', 'KeyD']) await page.keyboard.press(key);
+  for (const key of ['KeyD', 'KeyD', 'KeyD']) await h.press(page, key);
   const right = await catcherMoved(page, first, 'D');
   assert.strictEqual(lanes(first, right), 3, `D: from ${first} to ${right}`);
-  await page.keyboard.press('ArrowLeft');
-  await page.keyboard.press('KeyD');
+  await h.press(page, 'ArrowLeft');
+  await h.press(page, 'KeyD');
   const further = await catcherMoved(page, right, 'left arrow, D');
   assert.strictEqual(lanes(right, further), 1, `left arrow, D: from ${right} to ${further}`);
-  await page.keyboard.press('KeyA');
+  await h.press(page, 'KeyA');
   const back = await catcherMoved(page, further, 'A');
   assert.strictEqual(lanes(further, back), -1, `A: from ${further} to ${back}`);
-  await page.keyboard.press('KeyW');  // lets go of a caught block, if one is held
+  await h.press(page, 'KeyW');  // lets go of a caught block, if one is held
   let paused = false;
   for (let i = 0; i < 5 && !paused; i++) {
     const before = await h.readsSoFar(page);
-    await page.keyboard.press('KeyF');
+    await h.press(page, 'KeyF');
     paused = await h.waitForWant(page, 'anyKey', '', 3000, before).then(() => true, () => false);
   }
   assert.ok(paused, 'F never paused');
-  await page.keyboard.press('KeyA');
+  await h.press(page, 'KeyA');
   await h.waitForWant(page, 'play');
-  await page.keyboard.press('KeyD');
+  await h.press(page, 'KeyD');
   const after = await catcherMoved(page, back, 'A at the pause, then D');
   assert.strictEqual(lanes(back, after), 1, `A at the pause, then D: from ${back} to ${after}`);
 
@@ -244,7 +244,7 @@ test('initials typed with the keys of play are their own letters; a bad key line
   await h.quitToInitials(page, 'KeyX');
   for (const key of ['KeyA', 'KeyD', 'KeyW']) {
     const before = await h.readsSoFar(page);
-    await page.keyboard.press(key);
+    await h.press(page, key);
     if (key !== 'KeyW') await h.waitForWant(page, 'typing', undefined, 5000, before);
   }
   await h.waitForWant(page, 'anyKey');
@@ -262,7 +262,7 @@ test('on a touch screen the colour question\'s buttons wear the colours the canv
   await page.select('#colours', 'deuteranopia');
   await page.click('#choicesDone');
   await h.waitForWant(page, 'oneOf', 'LDE');
-  await page.keyboard.press('KeyL');
+  await h.press(page, 'KeyL');
   await h.waitForWant(page, 'oneOf', undefined, 120000);  // the level lost: the continue offer
   const keys = await page.evaluate(() => document.body.dataset.keys);
   await page.waitForFunction((n) => [...document.querySelectorAll('.pad button')]

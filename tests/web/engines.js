@@ -19,12 +19,22 @@ function puppeteerKey(code) {
   return code;
 }
 
+// A key tapped as a player taps it: down and straight away up. Puppeteer's own press sends the
+// up only once the page has taken the down, and on a loaded machine that wait can outlast half a
+// second, when the game's keyboard starts repeating a held key: the repeat answers whatever the
+// game asks next. Here both go out at once (in order), so the key is held only as long as the
+// page takes to read both. WebDriver BiDi's press sends both in one action already.
+async function press(page, key) {
+  if (page.browser().protocol !== 'cdp') return page.keyboard.press(key);
+  await Promise.all([page.keyboard.down(key), page.keyboard.up(key)]);
+}
+
 function puppeteerTab(page) {
   return {
     goto: (url) => page.goto(url),
     reload: () => page.reload(),
     evaluate: (fn, ...args) => page.evaluate(fn, ...args),
-    press: (code) => page.keyboard.press(puppeteerKey(code)),
+    press: (code) => press(page, puppeteerKey(code)),
     front: () => page.bringToFront(),
     click: (selector) => page.click(selector),
     close: () => page.close(),
@@ -191,4 +201,4 @@ async function startEngine(name) {
   return name === 'webkit' ? startWebKit() : startPuppeteer(name);
 }
 
-module.exports = { startEngine };
+module.exports = { startEngine, press };

@@ -35,9 +35,9 @@ test('the score board survives a reload', async () => {
   await h.seedSavedGame(page, earlier);
   await h.enterInitials(page, 'abc');  // the board with the new entry
   assert.strictEqual(await readGameFile(page, 'TILTBLOX.SCR'), board);
-  await page.keyboard.press('Space');
+  await h.press(page, 'Space');
   await h.waitForWant(page, 'oneOf', 'YN');  // another game?
-  await page.keyboard.press('KeyN');
+  await h.press(page, 'KeyN');
   await page.waitForFunction(() => document.body.dataset.ended === '0', { timeout: 10000 });
   assert.ok(await page.$eval('#again', (button) => button.offsetParent !== null), 'no way to start again');
 
@@ -68,7 +68,7 @@ test('a game saved at the level end survives a reload and is offered on the titl
   assert.strictEqual(await h.waitForPicture(page, offer.rgb, { timeout: 2000 }), 0, 'no offer of the saved game');
   await h.playToNextLevelPrompt(page, prompt);
   const before = await h.readsSoFar(page);
-  await page.keyboard.press('KeyS');
+  await h.press(page, 'KeyS');
   await page.waitForFunction(() => {
     try {
       return Array.from(FS.readFile('/tiltblox/TILTBLOX.SAV'), (c) => String.fromCharCode(c)).join('').startsWith(' 2 ');
@@ -84,7 +84,7 @@ test('a game saved at the level end survives a reload and is offered on the titl
   const kept = await readGameFile(page, 'TILTBLOX.SAV');
   assert.match(kept, /^ 2 \r\n \d+ \r\n 5000 \r\n$/, 'the saved game was not kept');
   assert.strictEqual(await h.waitForPicture(page, offer.rgb, { timeout: 2000 }), 0, 'no offer after the reload');
-  await page.keyboard.press('KeyL');
+  await h.press(page, 'KeyL');
   assert.strictEqual(await h.waitForPicture(page, resumed.rgb, { rect: levelLine, timeout: 5000 }), 0,
     'the resumed game is not at level 3');
   assert.deepStrictEqual(errors, []);
@@ -120,19 +120,22 @@ const storageFaults = [
   } },
 ];
 
-// Runs `work` for every item, two at a time; the outcome of each as Promise.allSettled gives it.
-async function inTwos(items, work) {
+// Runs `work` for every item, `together` at a time; the outcome of each as Promise.allSettled
+// gives it.
+async function inGroups(items, together, work) {
   const outcomes = [];
-  for (let i = 0; i < items.length; i += 2)
-    outcomes.push(...await Promise.allSettled(items.slice(i, i + 2).map(work)));
+  for (let i = 0; i < items.length; i += together)
+    outcomes.push(...await Promise.allSettled(items.slice(i, i + together).map(work)));
   return outcomes;
 }
 
 test('whatever way the storage fails, the game plays on and a save says SAVE FAILED', async () => {
   const prompt = h.readPng(path.join(h.runSim('wait l\nwait space\n', ['--shot', 'end:p.png'],
     { 'TILTBLOX.SAV': earlier }), 'p.png'));
-  // Two at a time: each plays its clock as fast as the machine allows.
-  const outcomes = await inTwos(storageFaults, async (fault) => {
+  // Two at a time where there are the cores (each plays its clock as fast as the machine
+  // allows), else one.
+  const together = h.smallMachine ? 1 : 2;
+  const outcomes = await inGroups(storageFaults, together, async (fault) => {
     const { page, errors, context } = await h.openPage(env.browser);
     try {
       if (fault.setup) await page.evaluateOnNewDocument(fault.setup);
@@ -144,21 +147,29 @@ test('whatever way the storage fails, the game plays on and a save says SAVE FAI
       // The earlier game in the page's files (which may last only as long as the page); another
       // game (after a quit) offers it.
       await h.seedSavedGame(page, earlier, { reload: false });
-      await page.keyboard.press('Space');
+      // Q goes down as play begins and stays down until the quit question, the keyboard
+      // repeating it (at this clock a level is lost in seconds). Blocks that squared up
+      // meanwhile earn a place on the new board: then the initials are asked for first.
+      await h.press(page, 'Space');
       await h.waitForWant(page, 'play');
-      await page.keyboard.press('KeyQ');
+      await page.keyboard.down('KeyQ');
       await h.waitForWant(page, 'oneOf', 'YN');
-      await page.keyboard.press('KeyY');
+      await page.keyboard.up('KeyQ');
+      const asked = await h.readsSoFar(page);
+      await h.press(page, 'KeyY');
+      await page.waitForFunction((a) => Number(document.body.dataset.reads || 0) > a &&
+        ['typing', 'anyKey'].includes(document.body.dataset.want), { timeout: 20000, polling: 10 }, asked);
+      if (await page.evaluate(() => document.body.dataset.want) === 'typing') await h.press(page, 'Enter');
       await h.waitForWant(page, 'anyKey');
-      await page.keyboard.press('Space');
+      await h.press(page, 'Space');
       await h.waitForWant(page, 'oneOf', 'YN');
-      await page.keyboard.press('KeyY');
+      await h.press(page, 'KeyY');
       await h.playToNextLevelPrompt(page, prompt);
       // "SAVE FAILED" at text row 8, column 2 in yellow: its last four letters lie where the
       // seven of "SAVED!!" do not reach.
       await h.watchForColour(page, [64, 98, 32, 14], [0xff, 0xff, 0x55]);
       const before = await h.readsSoFar(page);
-      await page.keyboard.press('KeyS');
+      await h.press(page, 'KeyS');
       await h.waitForWant(page, 'anyKey', undefined, 20000, before + 1);  // the prompt again
       assert.ok(await h.sawColour(page), `${fault.what}: no SAVE FAILED`);
       assert.deepStrictEqual(errors, [], fault.what);

@@ -10,6 +10,7 @@ const zlib = require('node:zlib');
 const { execFileSync } = require('node:child_process');
 const { before, after } = require('node:test');
 const puppeteer = require('puppeteer-core');
+const { press } = require('./engines');
 
 const root = path.resolve(__dirname, '..', '..');
 const webBuild = process.env.WEB_BUILD_DIR || path.join(root, 'build-web');
@@ -17,6 +18,11 @@ const site = path.join(webBuild, 'site');
 const pictures = path.join(webBuild, 'native');
 const sim = process.env.TILTBLOX_SIM || path.join(root, 'build', 'tiltblox-sim');
 const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
+// A machine of fewer than eight cores, where a whole test run shares the few it has.
+const smallMachine = os.availableParallelism() < 8;
+// How long a wait may last at most, as a share of its time on a larger machine: on a small one
+// the game gets there later. A wait still ends as soon as the game is there.
+const patience = smallMachine ? 3 : 1;
 
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.data': 'application/octet-stream', '.webmanifest': 'application/manifest+json', '.png': 'image/png' };
@@ -58,6 +64,8 @@ async function openPage(browser, options = {}) {
   page.on('console', (message) => { if (message.type() === 'error') errors.push(message.text()); });
   page.on('pageerror', (error) => errors.push(String(error)));
   await page.setViewport(options.viewport || { width: 960, height: 720 });
+  page.setDefaultTimeout(30000 * patience);
+  page.setDefaultNavigationTimeout(30000 * patience);
   return { context, page, errors };
 }
 
@@ -68,6 +76,7 @@ async function readsSoFar(page) {
 }
 
 async function waitForWant(page, want, keys, timeout = 20000, after = -1) {
+  timeout *= patience;
   try {
     await page.waitForFunction((w, k, a) => document.body.dataset.want === w &&
       (k === undefined || document.body.dataset.keys === k) && Number(document.body.dataset.reads || 0) > a,
@@ -144,6 +153,7 @@ function readPng(file) {
 // moment seen.
 // With `differs`, waits instead until some pixel differs; returns that count.
 async function waitForPicture(page, rgb, { timeout = 5000, rect = [0, 0, 640, 350], differs = false } = {}) {
+  timeout = Math.min(timeout * patience, 150000);  // a page.evaluate lasts three minutes at most
   return page.evaluate(async (expected, rect, timeout, differs) => {
     const bytes = Uint8Array.from(atob(expected), (c) => c.charCodeAt(0));
     const canvas = document.getElementById('screen');
@@ -228,7 +238,8 @@ async function storeFiles(page, files, folder = '/tiltblox') {
   }), Object.entries(files), folder);
 }
 
-// The text of every file the page's storage holds, name: text.
+// The text of every file the page's storage holds, name: text: the game's files by their names,
+// the recordings of the runs beside them by their paths (/tiltblox-replays/NAME).
 async function storedFiles(page) {
   return page.evaluate(() => new Promise((resolve, reject) => {
     const request = indexedDB.open('/tiltblox', 21);
@@ -252,6 +263,12 @@ async function storedFiles(page) {
       cursor.onerror = () => reject(cursor.error);
     };
   }));
+}
+
+// Only the game's own files of what storedFiles gives: the recordings of the runs grow as the
+// runs go on, written every few seconds and as a page goes.
+function gameFilesOf(stored) {
+  return Object.fromEntries(Object.entries(stored).filter(([name]) => !name.startsWith('/')));
 }
 
 // Puts a saved game into the page's storage at the title prompt, as a save of the game would,
@@ -290,23 +307,52 @@ async function sawColour(page) {
   return page.evaluate(() => window.tbSawColour === true);
 }
 
+// Before the page loads: every picture it will present is compared with `rgb` (the headless
+// game's, as readPng gives it), so that a page shown only briefly is seen however loaded the
+// machine. pictureSeen() then says the fewest differing pixels of any picture so far.
+async function watchForPicture(page, rgb) {
+  await page.evaluateOnNewDocument((expected) => {
+    const bytes = Uint8Array.from(atob(expected), (c) => c.charCodeAt(0));
+    const put = CanvasRenderingContext2D.prototype.putImageData;
+    window.tbFewestDiffering = Infinity;
+    CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+      put.apply(this, args);
+      if (this.canvas.id !== 'screen' || this.canvas.width !== 640 || this.canvas.height !== 350) return;
+      const pixels = this.getImageData(0, 0, 640, 350).data;
+      let differ = 0;
+      for (let i = 0, j = 0; j < bytes.length; i += 4, j += 3)
+        if (pixels[i] !== bytes[j] || pixels[i + 1] !== bytes[j + 1] || pixels[i + 2] !== bytes[j + 2]) differ++;
+      window.tbFewestDiffering = Math.min(window.tbFewestDiffering, differ);
+    };
+  }, rgb.toString('base64'));
+}
+
+// The fewest pixels by which a picture presented since watchForPicture differed (Infinity: none
+// presented yet); waits up to `timeout` ms for one that differs in none.
+async function pictureSeen(page, timeout = 5000) {
+  await page.waitForFunction(() => window.tbFewestDiffering === 0, { timeout, polling: 20 }).catch(() => {});
+  return page.evaluate(() => window.tbFewestDiffering);
+}
+
 // From the saved-game offer: loads the saved game, quits it at once (with `quitKey`) and
 // answers yes; the board then asks for the initials.
 async function quitToInitials(page, quitKey = 'KeyQ') {
   await waitForWant(page, 'oneOf', 'LDE');
-  await page.keyboard.press('KeyL');
+  await press(page, 'KeyL');
   await waitForWant(page, 'play');
-  await page.keyboard.press(quitKey);
+  await press(page, quitKey);
   await waitForWant(page, 'oneOf', 'YN');
-  await page.keyboard.press('KeyY');
+  await press(page, 'KeyY');
   await waitForWant(page, 'typing');
 }
 
 // The same, and the initials `letters` entered; back at the board, which shows the new entry.
+// A third letter ends the entry by itself (a key after it would answer the board's prompt);
+// fewer end with Enter.
 async function enterInitials(page, letters) {
   await quitToInitials(page);
-  for (const letter of letters) await page.keyboard.press('Key' + letter.toUpperCase());
-  await page.keyboard.press('Enter');
+  for (const letter of letters) await press(page, 'Key' + letter.toUpperCase());
+  if (letters.length < 3) await press(page, 'Enter');
   await waitForWant(page, 'anyKey');
 }
 
@@ -315,9 +361,9 @@ async function enterInitials(page, letters) {
 // clock must run fast for this to take seconds.
 async function playToNextLevelPrompt(page, prompt) {
   await waitForWant(page, 'oneOf', 'LDE');
-  await page.keyboard.press('KeyL');
+  await press(page, 'KeyL');
   await waitForWant(page, 'anyKey', '', 30000);  // the bonus round's prompt
-  await page.keyboard.press('Space');
+  await press(page, 'Space');
   const differ = await waitForPicture(page, prompt.rgb, { rect: messageLine, timeout: 30000 });
   if (differ !== 0) throw new Error('no next-level prompt');
   await waitForWant(page, 'anyKey');
@@ -326,11 +372,11 @@ async function playToNextLevelPrompt(page, prompt) {
 // From the title's saved-game question (D starts a new game) into play, and the board shown
 // during play (C), where it waits for a key.
 async function boardDuringPlay(page) {
-  await page.keyboard.press('KeyD');
+  await press(page, 'KeyD');
   await waitForWant(page, 'anyKey');
-  await page.keyboard.press('Space');
+  await press(page, 'Space');
   await waitForWant(page, 'play');
-  await page.keyboard.press('KeyC');
+  await press(page, 'KeyC');
   await waitForWant(page, 'anyKey');
 }
 
@@ -343,6 +389,6 @@ async function dropFile(page, name, text) {
   }, name, text);
 }
 
-module.exports = { serve, launch, useBrowser, openPage, readsSoFar, waitForWant, runSim, readPng, waitForPicture,
-  differingRect, earlierGame, watchForColour, sawColour, storeFiles, storedFiles, seedSavedGame, quitToInitials,
+module.exports = { serve, launch, useBrowser, openPage, press, smallMachine, readsSoFar, waitForWant, runSim, readPng, waitForPicture,
+  differingRect, earlierGame, watchForColour, sawColour, watchForPicture, pictureSeen, storeFiles, storedFiles, gameFilesOf, seedSavedGame, quitToInitials,
   enterInitials, playToNextLevelPrompt, boardDuringPlay, dropFile, site };

@@ -12,12 +12,14 @@ const env = h.useBrowser();
 const earlier = h.earlierGame;
 const shift = 8;  // the DevTools protocol's modifier bit for Shift
 
-// One key pressed and released as a keyboard of some layout sends it.
+// One key pressed and released as a keyboard of some layout sends it (both at once, as h.press).
 async function send(session, { code, key, modifiers = 0 }) {
   const text = key.length === 1 ? key : undefined;
-  await session.send('Input.dispatchKeyEvent', { type: text ? 'keyDown' : 'rawKeyDown', code, key, text, modifiers,
-    windowsVirtualKeyCode: 0 });
-  await session.send('Input.dispatchKeyEvent', { type: 'keyUp', code, key, modifiers });
+  await Promise.all([
+    session.send('Input.dispatchKeyEvent', { type: text ? 'keyDown' : 'rawKeyDown', code, key, text, modifiers,
+      windowsVirtualKeyCode: 0 }),
+    session.send('Input.dispatchKeyEvent', { type: 'keyUp', code, key, modifiers }),
+  ]);
 }
 
 test('initials follow what the layout typed; the keypad follows Num Lock', async () => {
@@ -57,7 +59,7 @@ test('the keys the game reads do nothing else in the browser; its shortcuts stay
   const { page, errors, context } = await h.openPage(env.browser);
   await page.goto(env.url);
   await h.waitForWant(page, 'anyKey');
-  await page.keyboard.press('Space');
+  await h.press(page, 'Space');
   await h.waitForWant(page, 'play');
   await page.evaluate(() => {
     window.tbPrevented = {};
@@ -76,10 +78,10 @@ test('the keys the game reads do nothing else in the browser; its shortcuts stay
   for (const c of cases) {
     if (c.keys.length === 2) {
       await page.keyboard.down(c.keys[0]);
-      await page.keyboard.press(c.keys[1]);
+      await h.press(page, c.keys[1]);
       await page.keyboard.up(c.keys[0]);
     } else {
-      await page.keyboard.press(c.keys[0]);
+      await h.press(page, c.keys[0]);
     }
   }
   const prevented = await page.evaluate(() => window.tbPrevented);

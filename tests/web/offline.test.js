@@ -39,7 +39,7 @@ test('after one visit the page plays with no network; a new version replaces the
     await cut(served);
     await page.reload();
     await h.waitForWant(page, 'anyKey');
-    await page.keyboard.press('Space');
+    await h.press(page, 'Space');
     await h.waitForWant(page, 'play');
 
     // A new version of the site (its page and its service worker, as a new build writes them).

@@ -21,7 +21,7 @@ async function waitForFullScreen(page, on) {
 
 async function altEnter(page) {
   await page.keyboard.down('AltLeft');
-  await page.keyboard.press('Enter');
+  await h.press(page, 'Enter');
   await page.keyboard.up('AltLeft');
 }
 
@@ -40,7 +40,7 @@ test('full screen by the button and by Alt+Enter, which the game does not get as
   await altEnter(page);
   await waitForFullScreen(page, false);
   assert.strictEqual(await page.evaluate(() => document.body.dataset.want), 'anyKey', 'Alt+Enter reached the game');
-  await page.keyboard.press('Space');
+  await h.press(page, 'Space');
   await h.waitForWant(page, 'play');
   assert.deepStrictEqual(errors, []);
   await context.close();
@@ -82,7 +82,7 @@ test('a hidden page stands still: its clock goes on only while it is shown', asy
   });
   await page.goto(env.url);
   await h.waitForWant(page, 'anyKey');
-  await page.keyboard.press('Space');
+  await h.press(page, 'Space');
   await h.waitForWant(page, 'play');
   const setHidden = (hidden) => page.evaluate((on) => {
     window.tbHidden = on;

@@ -47,18 +47,20 @@ test('a game played in the browser is recorded and replays headless with the sam
   await h.seedSavedGame(page, h.earlierGame);
   await h.enterInitials(page, 'abc');  // the board with the new entry
   // The run up to here, replayed headless, ends on the page the browser shows now.
-  const cut = replay(await recordingSoFar(page), ['--shot', 'end:board.png']);
+  const soFar = await recordingSoFar(page);
+  const cut = replay(soFar, ['--shot', 'end:board.png']);
   assert.strictEqual(cut.status, 3, `a recording cut at the board: ${cut.out}`);
   const board = h.readPng(path.join(cut.folder, 'board.png'));
   assert.strictEqual(await h.waitForPicture(page, board.rgb, { timeout: 3000 }), 0, 'the replayed board differs from the one shown');
-  await page.keyboard.press('Space');
+  await h.press(page, 'Space');
   await h.waitForWant(page, 'oneOf', 'YN');  // another game?
-  await page.keyboard.press('KeyN');
+  await h.press(page, 'KeyN');
   await page.waitForFunction(() => document.body.dataset.ended === '0', { timeout: 10000 });
 
   // Kept in the storage once the run has ended (the page says so).
   await page.waitForFunction(() => document.body.dataset.recordingKept === 'whole', { timeout: 5000 });
-  const kept = await keptRecordings(page);
+  // This run's: the page before the saved game was put in may have kept its own run too.
+  const kept = (await keptRecordings(page)).filter((recording) => recording.bytes.startsWith(soFar));
   assert.strictEqual(kept.length, 1, 'one run, one recording');
   const whole = replay(kept[0].bytes);
   assert.strictEqual(whole.status, 0, whole.out);
@@ -107,36 +109,65 @@ test('a game played in the browser is recorded and replays headless with the sam
   await context.close();
 });
 
+// A new page with the recording's bytes dropped on it, once it is being watched.
+async function watchDropped(bytes) {
+  const opened = await h.openPage(env.browser);
+  await opened.page.goto(env.url + '?pixels');
+  await h.waitForWant(opened.page, 'anyKey');
+  await h.dropFile(opened.page, 'r.tbr', bytes);
+  await opened.page.waitForFunction(() => document.body.dataset.watching === '1' && document.body.dataset.want,
+    { timeout: 10000 });
+  return opened;
+}
+
 test('a recording made headless is watched in the browser with the same pages; the viewer pauses', async () => {
   const keys = 'wait l\n+20 q\nwait y\nwait a\nwait b\nwait c\nwait enter\n';
   const made = h.runSim(keys, ['--record', 'r.tbr', '--shot', 'end:board.png'], { 'TILTBLOX.SAV': h.earlierGame });
   const bytes = fs.readFileSync(path.join(made, 'r.tbr'), 'latin1');
   const board = h.readPng(path.join(made, 'board.png'));
 
-  const { page, errors, context } = await h.openPage(env.browser);
-  await page.goto(env.url + '?pixels');
-  await h.waitForWant(page, 'anyKey');
-  await h.dropFile(page, 'r.tbr', bytes);
-  await page.waitForFunction(() => document.body.dataset.watching === '1' && document.body.dataset.want, { timeout: 10000 });
-  await page.keyboard.press('Space');
+  const { page, errors, context } = await watchDropped(bytes);
+  await h.press(page, 'Space');
   await page.waitForFunction(() => document.body.dataset.viewer === 'paused', { timeout: 3000 });
   assert.strictEqual(await page.$eval('#viewer', (box) => box.textContent), 'PAUSED: SPACE GOES ON');
-  await page.keyboard.press('Space');
+  await h.press(page, 'Space');
   await page.waitForFunction(() => document.body.dataset.viewer === '1', { timeout: 3000 });
   assert.strictEqual(await page.$eval('#viewer', (box) => box.style.display), 'none', 'an indicator at normal speed');
-  await page.keyboard.press('ArrowRight');
+  await h.press(page, 'ArrowRight');
   await page.waitForFunction(() => document.body.dataset.viewer === '4', { timeout: 3000 });
   assert.strictEqual(await h.waitForPicture(page, board.rgb, { timeout: 8000 }), 0, 'the watched board differs');
   await page.waitForFunction(() => document.body.dataset.watched, { timeout: 10000 });
   assert.strictEqual(await page.evaluate(() => document.body.dataset.watched), 'ok');
   // Watching wrote nothing into the player's storage.
-  assert.deepStrictEqual(Object.keys(await h.storedFiles(page)).filter((name) => !name.startsWith('/')), []);
+  assert.deepStrictEqual(Object.keys(h.gameFilesOf(await h.storedFiles(page))), []);
   // The left arrow watches it again from the start; Escape ends watching and the game plays.
-  await page.keyboard.press('ArrowLeft');
+  await h.press(page, 'ArrowLeft');
   await page.waitForFunction(() => document.body.dataset.watching === '1' && document.body.dataset.want &&
     !document.body.dataset.watched, { timeout: 10000 });
-  await page.keyboard.press('Escape');
+  await h.press(page, 'Escape');
   await page.waitForFunction(() => !document.body.dataset.watching && document.body.dataset.want === 'anyKey', { timeout: 10000 });
+  assert.deepStrictEqual(errors, []);
+  await context.close();
+});
+
+// A game with catches, watched sixteen times as fast: the watch runs to the recorded end of
+// the game. (A catch polls the keys thousands of times between two answers, and each poll
+// once gave the browser its turn.)
+test('a longer recording watched sixteen times as fast runs to its end', async () => {
+  const keys = '38 space\n60 right\n90 right\n1400 q\n1430 y\n1500 enter\n1530 n\n';
+  const made = h.runSim(keys, ['--record', 'r.tbr']);
+  const bytes = fs.readFileSync(path.join(made, 'r.tbr'), 'latin1');
+
+  const { page, errors, context } = await watchDropped(bytes);
+  await h.press(page, 'ArrowRight');
+  await page.waitForFunction(() => document.body.dataset.viewer === '4', { timeout: 3000 });
+  await h.press(page, 'ArrowRight');
+  await page.waitForFunction(() => document.body.dataset.viewer === '16', { timeout: 3000 });
+  // The game lasts 84 s; sixteen times as fast, about five.
+  const ended = await page.waitForFunction(() => document.body.dataset.watched, { timeout: 30000 }).then(() => true, () => false);
+  assert.ok(ended, `the watch stood still, 30 s after sixteen times as fast was asked for: ${
+    await page.evaluate(() => JSON.stringify(document.body.dataset))}`);
+  assert.strictEqual(await page.evaluate(() => document.body.dataset.watched), 'ok');
   assert.deepStrictEqual(errors, []);
   await context.close();
 });
@@ -171,14 +202,15 @@ test('beyond 100 recordings the oldest go first, never one the board leads to', 
   const made = h.runSim('wait l\n+20 q\n', ['--record', 'r.tbr'], { 'TILTBLOX.SAV': h.earlierGame });
   const bytes = fs.readFileSync(path.join(made, 'r.tbr'), 'latin1');
   const { page, errors, context } = await h.openPage(env.browser);
-  await page.goto(env.url + '?pixels');
-  await h.waitForWant(page, 'anyKey');
+  // The storage is filled from a page of the site that does not play: a game's page keeps its
+  // own recording as it goes (and as it is left), pruning by the board it read at its start.
+  await page.goto(env.url + 'nothing-here');
   const old = {};
   for (let n = 0; n < 101; n++) old[`2020${String(1000 + n)}-000000-1.tbr`] = bytes;  // 20201000 ... 20201100
   await h.storeFiles(page, old, '/tiltblox-replays');  // recordings, as the page keeps them
   // The oldest earned the board's first entry.
   await h.storeFiles(page, { 'TILTBLOX.RPL': `entry ${Buffer.from('a board line').toString('hex')} 20201000-000000-1.tbr\n` });
-  await page.reload();
+  await page.goto(env.url + '?pixels');
   await h.waitForWant(page, 'anyKey');
   // Opening the panel keeps this run's recording: 102 then, 100 stay.
   await page.click('#replays');
@@ -189,7 +221,7 @@ test('beyond 100 recordings the oldest go first, never one the board leads to', 
   assert.ok(!names.includes('20201001-000000-1.tbr'), 'the oldest free recording stayed');
   assert.ok(!names.includes('20201002-000000-1.tbr'), 'the second oldest free recording stayed');
   assert.ok(names.includes('20201003-000000-1.tbr'), 'a newer recording went');
-  assert.deepStrictEqual(errors, []);
+  assert.deepStrictEqual(errors.filter((e) => !/404/.test(e)), []);  // nothing-here is not found
   await context.close();
 });
 
@@ -200,11 +232,12 @@ test('a tab closed in the middle of a game leaves its recording, kept as it grew
   await h.quitToInitials(page);
   // A letter typed writes no file: the recording with it is kept all the same, soon after.
   const reads = await h.readsSoFar(page);
-  await page.keyboard.press('KeyA');
+  await h.press(page, 'KeyA');
   await h.waitForWant(page, 'typing', undefined, 5000, reads);
   const soFar = await recordingSoFar(page);
   const keptBefore = await page.evaluate(() => Number(document.body.dataset.recordingsKept || 0));
-  await page.waitForFunction((before) => Number(document.body.dataset.recordingsKept || 0) > before, { timeout: 5000 }, keptBefore);
+  // Kept every two seconds while it grows: on a loaded machine the storage may take a while.
+  await page.waitForFunction((before) => Number(document.body.dataset.recordingsKept || 0) > before, { timeout: 20000 }, keptBefore);
   const name = await page.evaluate(() => {
     let end = Module._tb_recording_name();
     const start = end;

@@ -16,9 +16,10 @@ test('the title with the typed intro, then the game screen, as the headless game
   const game = h.readPng(path.join(folder, 'game.png'));
 
   const { page, errors, context } = await h.openPage(env.browser);
+  await h.watchForPicture(page, title.rgb);  // the title stands only a second
   await page.goto(env.url + '?pixels');
-  assert.strictEqual(await h.waitForPicture(page, title.rgb, { timeout: 3000 }), 0, 'title pixels differ');
   await h.waitForWant(page, 'anyKey');
+  assert.strictEqual(await h.pictureSeen(page), 0, 'title pixels differ');
   assert.strictEqual(await h.waitForPicture(page, game.rgb, { timeout: 2000 }), 0, 'game screen pixels differ');
   assert.deepStrictEqual(errors, []);
   await context.close();
@@ -38,25 +39,25 @@ test('keys start a game and move the catcher; a caught block let go with space s
   const scoreLine = [440, 42, 200, 14];
 
   const { page, errors, context } = await h.openPage(env.browser);
-  // The clock runs four times as fast, so that blocks soon reach the catcher (and a catch
-  // still leaves half a second for the space bar).
+  // The clock runs four times as fast, so that blocks soon reach the catcher.
   await page.goto(env.url + '?pixels&clock=4');
   await h.waitForWant(page, 'anyKey');
-  await page.keyboard.press('Space');
+  await h.press(page, 'Space');
   await h.waitForWant(page, 'play');
   assert.strictEqual(await h.waitForPicture(page, start.rgb, { rect: band, timeout: 2000 }), 0, 'no catcher at the start');
   // The arrow keys and the keypad's 6 (with Num Lock: the browser says it types "6").
-  for (const key of ['ArrowRight', 'Numpad6', 'ArrowRight']) await page.keyboard.press(key);
+  for (const key of ['ArrowRight', 'Numpad6', 'ArrowRight']) await h.press(page, key);
   assert.strictEqual(await h.waitForPicture(page, moved.rgb, { rect: band, timeout: 2000 }), 0,
     'the catcher is not three lanes to the right');
 
-  // A block that comes down the catcher's lane is caught: the catcher gives way to the held
-  // block. The space bar lets it go at once, for a point.
-  const caught = await h.waitForPicture(page, moved.rgb, { rect: band, timeout: 60000, differs: true });
-  assert.ok(caught > 0, 'no block was caught');
-  await page.keyboard.press('Space');
-  assert.strictEqual(await h.waitForPicture(page, scored.rgb, { rect: scoreLine, timeout: 2000 }), 0,
-    'the score is not 1');
+  // A block that comes down the catcher's lane is caught, and the space bar lets it go at once,
+  // for a point. The space bar is held down from here on: the keyboard repeats it ten times a
+  // second, which does nothing outside a catch, so a repeat comes within the catch's second
+  // however long the test takes to look.
+  await page.keyboard.down('Space');
+  const scoredOne = await h.waitForPicture(page, scored.rgb, { rect: scoreLine, timeout: 60000 });
+  await page.keyboard.up('Space');
+  assert.strictEqual(scoredOne, 0, 'the score is not 1');
   assert.deepStrictEqual(errors, []);
   await context.close();
 });

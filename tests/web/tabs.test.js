@@ -66,8 +66,8 @@ test('three tabs: each takes over in turn, and every entry made in one is on the
     await a.bringToFront();
     await notice(a, /played in another tab now/);
     const readsBefore = await h.readsSoFar(a);
-    await a.keyboard.press('Space');
-    await a.keyboard.press('KeyN');
+    await h.press(a, 'Space');
+    await h.press(a, 'KeyN');
     assert.strictEqual(await h.readsSoFar(a), readsBefore, 'the stopped tab still plays');
 
     const c = await tab();

@@ -27,14 +27,27 @@ async function buttons(page) {
   });
 }
 
+// A finger's tap at (x, y): the touch and its end go out at once, as h.press sends a key (a
+// touch the page holds for half a second repeats its key).
+const sessions = new WeakMap();
+async function tapAt(page, x, y) {
+  if (!sessions.has(page)) sessions.set(page, await page.createCDPSession());
+  const session = sessions.get(page);
+  await Promise.all([
+    session.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: Math.round(x), y: Math.round(y) }] }),
+    session.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] }),
+  ]);
+}
+
 async function tap(page, label) {
   const button = await page.$(`.pad button[data-key="${label}"]`);
   assert.ok(button, `no button ${label}`);
   const box = await button.boundingBox();
+  assert.ok(box, `the button ${label} is not shown`);
   const viewport = page.viewport();
   assert.ok(box.x >= 0 && box.y >= 0 && box.x + box.width <= viewport.width && box.y + box.height <= viewport.height,
     `the button ${label} is not all on the screen`);
-  await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+  await tapAt(page, box.x + box.width / 2, box.y + box.height / 2);
 }
 
 async function expectButtons(page, want, keys, labels) {
@@ -49,8 +62,9 @@ async function expectButtons(page, want, keys, labels) {
 }
 
 test('a game played with the touch buttons, from the title to the score board and the end', async () => {
-  // The letter buttons enter what they show: upper-case initials, as typed with Shift.
-  const quitKeys = 'wait l\n+20 q\nwait y\nwait A\nwait B\nwait C\nwait enter\n';
+  // The letter buttons enter what they show: upper-case initials, as typed with Shift; two
+  // of them, and ENTER ends the entry (a third letter would end it by itself).
+  const quitKeys = 'wait l\n+20 q\nwait y\nwait A\nwait B\nwait enter\n';
   const board = fs.readFileSync(path.join(h.runSim(quitKeys, [], { 'TILTBLOX.SAV': earlier }), 'TILTBLOX.SCR'), 'latin1');
 
   const { page, errors, context } = await h.openPage(env.browser,
@@ -67,7 +81,7 @@ test('a game played with the touch buttons, from the title to the score board an
   await tap(page, 'Y');
   const letters = [...'ABCDEFGHIJKLMNOPQRSTUVWXYZ'];
   await expectButtons(page, 'typing', '', [...letters, 'ENTER']);
-  for (const label of ['A', 'B', 'C', 'ENTER']) await tap(page, label);
+  for (const label of ['A', 'B', 'ENTER']) await tap(page, label);
   await expectButtons(page, 'anyKey', '', ['KEY']);
   const kept = await page.evaluate(() => Array.from(FS.readFile('/tiltblox/TILTBLOX.SCR'), (c) => String.fromCharCode(c)).join(''));
   assert.strictEqual(kept, board, 'the board does not hold the initials tapped');
@@ -79,7 +93,7 @@ test('a game played with the touch buttons, from the title to the score board an
   assert.deepStrictEqual((await buttons(page)).labels, [], 'buttons left on the end screen');
   const again = await page.$('#again');
   const box = await again.boundingBox();
-  await Promise.all([page.waitForNavigation(), page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2)]);
+  await Promise.all([page.waitForNavigation(), tapAt(page, box.x + box.width / 2, box.y + box.height / 2)]);
   await expectButtons(page, 'oneOf', 'LDE', ['L', 'D', 'E']);  // started again
   assert.deepStrictEqual(errors, []);
   await context.close();

@@ -81,7 +81,7 @@ test('a file the game would not read is refused with its line, and nothing store
   await h.storeFiles(page, { 'TILTBLOX.SAV': h.earlierGame, 'TILTBLOX.SCR': board });
   await page.reload();
   await h.waitForWant(page, 'oneOf', 'LDE');
-  const before = await h.storedFiles(page);
+  const before = h.gameFilesOf(await h.storedFiles(page));
 
   const cases = [
     ['TILTBLOX.SAV', ' 1 \r\n 5000 \r\n', /TILTBLOX\.SAV was not put in: .+\./, 'a saved game cut short'],
@@ -101,9 +101,9 @@ test('a file the game would not read is refused with its line, and nothing store
     await page.click('#filesDone');
   }
   assert.strictEqual(await reloaded(page), true);  // the reload above, and none after it
-  assert.deepStrictEqual(await h.storedFiles(page), before, 'a refused file changed what is stored');
+  assert.deepStrictEqual(h.gameFilesOf(await h.storedFiles(page)), before, 'a refused file changed what is stored');
   // And the game plays on at its prompt.
-  await page.keyboard.press('KeyD');
+  await h.press(page, 'KeyD');
   await h.waitForWant(page, 'anyKey');
   assert.deepStrictEqual(errors, []);
   await context.close();
