@@ -47,7 +47,8 @@ function(tiltblox_windows_program target)
   target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++)
 endfunction()
 
-# The tests of the operating system's part, run under Wine: GoogleTest built from its source.
+# The tests run under Wine, GoogleTest built from its source: the operating system's part, and
+# the controllers on the real SDL back end (the same test as on Linux, SDL's virtual joystick).
 function(tiltblox_windows_tests)
   if(NOT TILTBLOX_WINDOWS_TESTS)
     return()
@@ -56,7 +57,12 @@ function(tiltblox_windows_tests)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   add_subdirectory(${TILTBLOX_GTEST_SOURCE} ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
   add_executable(windows_files_test ${PROJECT_SOURCE_DIR}/tests/windows/windows_files_test.cpp)
-  target_link_libraries(windows_files_test PRIVATE tiltblox_sdl tiltblox_game gtest gtest_main)
+  target_link_libraries(windows_files_test PRIVATE tiltblox_sdl tiltblox_game gtest shell32)
   target_link_options(windows_files_test PRIVATE -static -static-libgcc -static-libstdc++)
   tiltblox_compile_as_ours(windows_files_test)
+  add_executable(windows_controller_test ${PROJECT_SOURCE_DIR}/tests/sdlbackend/sdl_controller_test.cpp)
+  target_include_directories(windows_controller_test PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(windows_controller_test PRIVATE tiltblox_game tiltblox_sdl gtest_main)
+  target_link_options(windows_controller_test PRIVATE -static -static-libgcc -static-libstdc++)
+  tiltblox_compile_as_ours(windows_controller_test)
 endfunction()

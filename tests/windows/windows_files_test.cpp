@@ -1,7 +1,8 @@
 // windows_files_test.cpp - the file layer and the desktop's folders on Windows, run under
 // Wine: what a read name may hold (folders, device names, files another program holds), the
 // safe rewrite in folders with non-ASCII names, leftovers of killed writes, the board's lock,
-// the player's folders and the settings file written and read again.
+// the player's folders, the settings file written and read again, and rewrites cut short by
+// Windows' own TerminateProcess at random moments.
 #include <gtest/gtest.h>
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -9,9 +10,13 @@
 #endif
 #include <windows.h>
 
+#include <shellapi.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -293,5 +298,135 @@ TEST(WindowsSettings, WrittenAndReadAgain) {
     DeleteFileW(wide(file).c_str());
 }
 
+// ---------------------------------------------------------------- killed while it writes
+// The content of the n-th write: a header naming n and the length, then bytes that follow
+// from n, so that a file cut short or mixed from two writes shows. Lengths run to 60 KB, more
+// than one write call and more than one disk block.
+std::string checkedContent(uint64_t n) {
+    const size_t length = 1000 + static_cast<size_t>((n * 7919) % 60000);
+    std::string content = "n=" + std::to_string(n) + " length=" + std::to_string(length) + "\r\n";
+    uint64_t state = n * 6364136223846793005ull + 1442695040888963407ull;
+    while (content.size() < length) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        content += static_cast<char>('A' + (state >> 59));
+    }
+    return content;
+}
+
+// What is wrong with a file that should hold one whole write, or "" when nothing is.
+std::string checkedFault(const std::string& content) {
+    unsigned long long n = 0;
+    size_t length = 0;
+    if (std::sscanf(content.c_str(), "n=%llu length=%zu", &n, &length) != 2) return "no header line";
+    if (content != checkedContent(n)) return "torn or mixed at length " + std::to_string(content.size());
+    return "";
+}
+
+const wchar_t writerFlag[] = L"--write-until-killed";
+
+std::string utf8(const std::wstring& text) {
+    const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                           nullptr, nullptr);
+    std::string out(static_cast<size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), length, nullptr, nullptr);
+    return out;
+}
+
+// The writing child: rewrites FILE through the game's own safe rewrite, the writes numbered
+// from FIRST, and says one byte on its standard output after each write is done.
+[[noreturn]] void writeUntilKilled(const std::string& file, uint64_t first) {
+    const HANDLE said = GetStdHandle(STD_OUTPUT_HANDLE);
+    for (uint64_t n = first;; ++n) {
+        writeFileSafely(file, checkedContent(n));
+        DWORD written = 0;
+        WriteFile(said, "w", 1, &written, nullptr);
+    }
+}
+
+// A child rewrites the file over and over; once its first write is done it is terminated
+// after a random few milliseconds, among the writes that follow. Each time the file must be
+// whole, old or new, and at most the temporary of the write that was cut short may lie
+// beside it.
+TEST_F(WindowsFilesTest, TerminatedWhileWritingTheFileIsOldOrNew) {
+    const std::string file = at("TILTBLOX.SAV");
+    putFile(file, checkedContent(0));
+    wchar_t self[MAX_PATH * 4] = {};
+    ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH * 4), 0u);
+    std::mt19937 random(20261218u);
+    int torn = 0, midWrite = 0, changed = 0, retried = 0;
+    const int kills = 80;
+    std::string last = fileContent(file);
+    for (int kill = 0; kill < kills && torn == 0; ++kill) {
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+        HANDLE hear = nullptr, say = nullptr;
+        ASSERT_TRUE(CreatePipe(&hear, &say, &inherit, 0));
+        SetHandleInformation(hear, HANDLE_FLAG_INHERIT, 0);
+        STARTUPINFOW start{};
+        start.cb = sizeof start;
+        start.dwFlags = STARTF_USESTDHANDLES;
+        start.hStdOutput = say;
+        start.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+        std::wstring command = L"\"" + std::wstring(self) + L"\" " + writerFlag + L" \"" + wide(file) + L"\" " +
+                               std::to_wstring(1000000ull * static_cast<uint64_t>(kill + 1));
+        // Under Wine a start may be refused for a moment while the last child is still being
+        // taken down: a few tries, then the reason.
+        PROCESS_INFORMATION child{};
+        DWORD refused = 0;
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start, &child)) {
+                refused = 0;
+                break;
+            }
+            refused = GetLastError();
+            ++retried;
+            Sleep(100);
+        }
+        ASSERT_EQ(refused, 0u) << "kill " << kill << ": the writing child was not started (error " << refused << ")";
+        CloseHandle(say);
+        char byte = 0;
+        DWORD got = 0;
+        ASSERT_TRUE(ReadFile(hear, &byte, 1, &got, nullptr) && got == 1) << "the child ended before its first write";
+        Sleep(static_cast<DWORD>(random() % 25));
+        ASSERT_TRUE(TerminateProcess(child.hProcess, 9));
+        WaitForSingleObject(child.hProcess, INFINITE);
+        DWORD status = 0;
+        GetExitCodeProcess(child.hProcess, &status);
+        CloseHandle(child.hThread);
+        CloseHandle(child.hProcess);
+        CloseHandle(hear);
+        ASSERT_EQ(status, 9u) << "the writing child ended by itself";
+
+        const std::string content = fileContent(file);
+        const std::string fault = checkedFault(content);
+        if (!fault.empty()) {
+            ADD_FAILURE() << "kill " << kill << ": " << fault;
+            ++torn;
+        }
+        changed += content != last;
+        last = content;
+        std::vector<std::string> beside = namesIn(folder);
+        beside.erase(std::remove(beside.begin(), beside.end(), "TILTBLOX.SAV"), beside.end());
+        EXPECT_LE(beside.size(), 1u) << "kill " << kill << ": more than the one cut-short temporary";
+        if (!beside.empty()) ++midWrite;
+        for (const std::string& name : beside) DeleteFileW(wide(at(name)).c_str());
+    }
+    std::printf("%d kills, %d torn files, %d kills with a write under way, %d new contents, %d starts tried again\n",
+                kills, torn, midWrite, changed, retried);
+    EXPECT_EQ(torn, 0);
+    EXPECT_GT(changed, 0) << "the child never finished a write: the kills prove nothing";
+}
+
 }  // namespace
 }  // namespace tiltblox
+
+// The tests, or with --write-until-killed FILE FIRST the writing child of the kill test.
+// Windows' wide command line keeps the non-ASCII letters of the test's folder.
+int main(int argc, char** argv) {
+    int count = 0;
+    wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (words != nullptr && count == 4 && std::wstring(words[1]) == tiltblox::writerFlag) {
+        tiltblox::writeUntilKilled(tiltblox::utf8(words[2]), std::stoull(words[3]));
+    }
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
