@@ -49,10 +49,14 @@ function measure(samples, from, to, rate) {
 
 // Waits until the program's sound queue is empty and the recorder has had what the page's
 // audio still held (its last blocks) as well.
+// A tune plays in real time: on a small machine busy with other tests it may take longer.
+const tuneSeconds = h.smallMachine ? 30 : 10;
 async function playedOut(page) {
-  await page.waitForFunction(() => Module._tb_audio_pending() === 0, { timeout: 10000, polling: 5 });
+  await page.waitForFunction(() => Module._tb_audio_pending() === 0, { timeout: tuneSeconds * 1000, polling: 5 })
+    .catch(() => { throw new Error(`the program's sound was still queued after ${tuneSeconds} s`); });
   const now = await page.evaluate(() => window.recorded.length);
-  await page.waitForFunction((from) => window.recorded.length >= from + 3, { timeout: 10000 }, now);
+  await page.waitForFunction((from) => window.recorded.length >= from + 3, { timeout: tuneSeconds * 1000 }, now)
+    .catch(() => { throw new Error(`the page's audio recorded nothing more within ${tuneSeconds} s`); });
 }
 
 test('the queued tones sound at their frequencies', async () => {

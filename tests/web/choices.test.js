@@ -70,16 +70,24 @@ function catcherAt(pixels) {
   return count < 40 || most - least > 40 ? -1 : Math.round(sum / count);
 }
 
-// Waits until the catcher stands (twice alike) elsewhere than `before`; fails naming what it saw.
-async function catcherMoved(page, before, what) {
-  let last = -2;
+// Waits until the catcher stands (twice alike) the wanted number of lanes from `before`. A
+// block passing through its rows may read as a catcher for a moment: only a place it keeps
+// counts. Returns the last place it stood other than `before` (or throws when it never moved),
+// so that a wrong move fails its check with where the catcher went.
+async function catcherMoved(page, before, what, wanted) {
+  let last = -2, moved = -1;
   for (let i = 0; i < 400; i++) {
     const now = catcherAt(await canvasPixels(page));
-    if (now >= 0 && now === last && now !== before) return now;
+    if (now >= 0 && now === last && now !== before) {
+      if (lanes(before, now) === wanted) return now;
+      moved = now;
+    }
     last = now;
   }
+  if (moved >= 0) return moved;
   throw new Error(`${what}: the catcher never moved from ${before}`);
 }
+
 const lanes = (from, to) => Math.round((to - from) / 45);
 
 // Keys typed into the panel: one action's names.
@@ -108,17 +116,21 @@ test('a whole level with the player\'s own keys; the colour modes on the five co
   // D moves right, the left arrow out of play does nothing (D after it goes one lane on),
   // A moves left; F pauses, and at the pause A is A: it goes on and moves nothing.
   let first = -1;
-  for (let i = 0; i < 400 && first < 0; i++) first = catcherAt(await canvasPixels(page));
+  for (let i = 0, last = -2; i < 400 && first < 0; i++) {
+    const now = catcherAt(await canvasPixels(page));
+    if (now >= 0 && now === last) first = now;
+    last = now;
+  }
   assert.ok(first >= 0, 'no catcher');
   for (const key of ['KeyD', 'KeyD', 'KeyD']) await h.press(page, key);
-  const right = await catcherMoved(page, first, 'D');
+  const right = await catcherMoved(page, first, 'D', 3);
   assert.strictEqual(lanes(first, right), 3, `D: from ${first} to ${right}`);
   await h.press(page, 'ArrowLeft');
   await h.press(page, 'KeyD');
-  const further = await catcherMoved(page, right, 'left arrow, D');
+  const further = await catcherMoved(page, right, 'left arrow, D', 1);
   assert.strictEqual(lanes(right, further), 1, `left arrow, D: from ${right} to ${further}`);
   await h.press(page, 'KeyA');
-  const back = await catcherMoved(page, further, 'A');
+  const back = await catcherMoved(page, further, 'A', -1);
   assert.strictEqual(lanes(further, back), -1, `A: from ${further} to ${back}`);
   await h.press(page, 'KeyW');  // lets go of a caught block, if one is held
   let paused = false;
@@ -131,7 +143,7 @@ test('a whole level with the player\'s own keys; the colour modes on the five co
   await h.press(page, 'KeyA');
   await h.waitForWant(page, 'play');
   await h.press(page, 'KeyD');
-  const after = await catcherMoved(page, back, 'A at the pause, then D');
+  const after = await catcherMoved(page, back, 'A at the pause, then D', 1);
   assert.strictEqual(lanes(back, after), 1, `A at the pause, then D: from ${back} to ${after}`);
 
   // The level plays to its end: the continue offer, its five colours beside the question.
