@@ -147,14 +147,19 @@ test('whatever way the storage fails, the game plays on and a save says SAVE FAI
       // The earlier game in the page's files (which may last only as long as the page); another
       // game (after a quit) offers it.
       await h.seedSavedGame(page, earlier, { reload: false });
-      // Q goes down as play begins and stays down until the quit question, the keyboard
-      // repeating it (at this clock a level is lost in seconds). Blocks that squared up
+      // Q pressed over and over from the key that begins play until the quit question shows:
+      // at this clock a level may be lost before a look at the page could tell it had begun,
+      // and the game empties the keyboard as the level begins. Blocks that squared up
       // meanwhile earn a place on the new board: then the initials are asked for first.
       await h.press(page, 'Space');
-      await h.waitForWant(page, 'play');
-      await page.keyboard.down('KeyQ');
-      await h.waitForWant(page, 'oneOf', 'YN');
-      await page.keyboard.up('KeyQ');
+      for (let tries = 0; tries < 400; tries++) {
+        await h.press(page, 'KeyQ');
+        const asking = await page.waitForFunction(() => document.body.dataset.want === 'oneOf', { timeout: 250, polling: 10 })
+          .then(() => true, () => false);
+        if (asking) break;
+      }
+      const question = await page.evaluate(() => `${document.body.dataset.want} "${document.body.dataset.keys}"`);
+      assert.strictEqual(question, 'oneOf "YN"', 'Q in play: no quit question');
       const asked = await h.readsSoFar(page);
       await h.press(page, 'KeyY');
       await page.waitForFunction((a) => Number(document.body.dataset.reads || 0) > a &&

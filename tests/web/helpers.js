@@ -358,15 +358,41 @@ async function enterInitials(page, letters) {
 
 // From the saved-game offer of the earlier game: loads it, plays level 2 and the bonus round,
 // and waits at the next-level prompt (`prompt`: the headless game's picture of it). The page's
-// clock must run fast for this to take seconds.
+// clock must run fast for this to take seconds. The prompt blinks, at a fast clock faster than
+// anything can look: every picture presented is compared, as it is put on the canvas.
 async function playToNextLevelPrompt(page, prompt) {
   await waitForWant(page, 'oneOf', 'LDE');
+  await page.evaluate((expected, rect) => {
+    const bytes = Uint8Array.from(atob(expected), (c) => c.charCodeAt(0));
+    const context = document.getElementById('screen').getContext('2d');
+    const put = context.putImageData.bind(context);
+    const [x0, y0, w, h] = rect;
+    window.tbPromptDiffering = Infinity;
+    context.putImageData = (...args) => {
+      put(...args);
+      if (context.canvas.width !== 640 || context.canvas.height !== 350) return;
+      const pixels = context.getImageData(x0, y0, w, h).data;
+      let differ = 0;
+      for (let y = 0; y < h; y++)
+        for (let x = 0; x < w; x++) {
+          const i = (y * w + x) * 4, j = ((y0 + y) * 640 + x0 + x) * 3;
+          if (pixels[i] !== bytes[j] || pixels[i + 1] !== bytes[j + 1] || pixels[i + 2] !== bytes[j + 2]) differ++;
+        }
+      window.tbPromptDiffering = Math.min(window.tbPromptDiffering, differ);
+    };
+  }, prompt.rgb.toString('base64'), messageLine);
   await press(page, 'KeyL');
   await waitForWant(page, 'anyKey', '', 30000);  // the bonus round's prompt
+  const bonus = await readsSoFar(page);
   await press(page, 'Space');
-  const differ = await waitForPicture(page, prompt.rgb, { rect: messageLine, timeout: 30000 });
-  if (differ !== 0) throw new Error('no next-level prompt');
-  await waitForWant(page, 'anyKey');
+  await waitForWant(page, 'anyKey', undefined, 30000, bonus);
+  const shown = await page.waitForFunction(() => window.tbPromptDiffering === 0, { timeout: 30000 * patience, polling: 20 })
+    .then(() => true, () => false);
+  if (!shown) {
+    const now = await page.evaluate(() => `${document.body.dataset.want} "${document.body.dataset.keys}", ` +
+      `${window.tbPromptDiffering} pixels of its line differing at best`);
+    throw new Error(`no next-level prompt: the game reads ${now}`);
+  }
 }
 
 // From the title's saved-game question (D starts a new game) into play, and the board shown
