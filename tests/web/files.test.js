@@ -149,7 +149,7 @@ test('whatever way the storage fails, the game plays on and a save says SAVE FAI
       await h.seedSavedGame(page, earlier, { reload: false });
       // Q pressed over and over from the key that begins play until the quit question shows:
       // at this clock a level may be lost before a look at the page could tell it had begun,
-      // and the game empties the keyboard as the level begins. Blocks that squared up
+      // and a Q held down from the start was at times never read. Blocks that squared up
       // meanwhile earn a place on the new board: then the initials are asked for first.
       await h.press(page, 'Space');
       for (let tries = 0; tries < 400; tries++) {
