@@ -122,13 +122,20 @@ async function startWebKit() {
   const env = { ...process.env, DISPLAY: ':' + display.value };
   // WebKitWebDriver says nothing when it is up: the first session request retries until it
   // listens.
-  const driver = { child: spawn('WebKitWebDriver', ['--port=' + port], { env, stdio: 'ignore' }) };
+  // What it and the browser it starts say last is kept: a session that ends under a test
+  // (the browser gone) is reported with it.
+  const driver = { child: spawn('WebKitWebDriver', ['--port=' + port], { env, stdio: ['ignore', 'pipe', 'pipe'] }), said: '' };
+  for (const stream of [driver.child.stdout, driver.child.stderr])
+    stream.on('data', (data) => { driver.said = (driver.said + data).slice(-1500); });
   const base = `http://127.0.0.1:${port}`;
   async function call(method, where, body) {
     const response = await fetch(base + where, { method, headers: { 'Content-Type': 'application/json' },
       body: body === undefined ? undefined : JSON.stringify(body), signal: AbortSignal.timeout(40000) });
     const answer = await response.json();
-    if (answer.value && answer.value.error) throw new Error(`WebDriver ${where}: ${answer.value.error}: ${answer.value.message}`);
+    if (answer.value && answer.value.error) {
+      const ended = answer.value.error === 'invalid session id' ? `; the browser has ended, its driver said: ${driver.said.trim() || 'nothing'}` : '';
+      throw new Error(`WebDriver ${where}: ${answer.value.error}: ${answer.value.message}${ended}`);
+    }
     return answer.value;
   }
   let session;
