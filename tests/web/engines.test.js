@@ -14,8 +14,9 @@ const engines = (process.env.TILTBLOX_ENGINES || 'chromium,firefox,webkit').spli
 const earlier = h.earlierGame;
 
 // Polls `fn` in the tab until it gives a true value; fails with `what` and the last value.
+// The time allowed is longer on a small machine, as for the other browser tests.
 async function waitIn(tab, what, fn, args = [], timeout = 20000) {
-  const end = Date.now() + timeout;
+  const end = Date.now() + timeout * h.patience;
   let last;
   for (;;) {
     last = await tab.evaluate(fn, ...args).catch((error) => `(${error.message})`);
@@ -38,23 +39,16 @@ const reads = (tab) => tab.evaluate(() => Number(document.body.dataset.reads || 
 
 // The canvas (at its own 640 x 350 pixels) shows exactly `rgb` within `rect`, or the number of
 // pixels that differ.
-function pictureIs(expected, rect) {
+function pictureIs(expected, rect, comparison) {
   const canvas = document.getElementById('screen');
   if (canvas.width !== 640 || canvas.height !== 350) return 'no canvas yet';
   const bytes = Uint8Array.from(atob(expected), (c) => c.charCodeAt(0));
-  const [x0, y0, w, hh] = rect;
-  const pixels = canvas.getContext('2d').getImageData(x0, y0, w, hh).data;
-  let differ = 0;
-  for (let y = 0; y < hh; y++)
-    for (let x = 0; x < w; x++) {
-      const i = (y * w + x) * 4, j = ((y0 + y) * 640 + x0 + x) * 3;
-      if (pixels[i] !== bytes[j] || pixels[i + 1] !== bytes[j + 1] || pixels[i + 2] !== bytes[j + 2]) differ++;
-    }
+  const differ = (0, eval)(comparison)(canvas.getContext('2d'), bytes, rect);
   return differ === 0 || `${differ} pixels differ`;
 }
 
 async function waitForPicture(tab, what, png, rect = [0, 0, 640, 350], timeout = 5000) {
-  await waitIn(tab, what, pictureIs, [png.rgb.toString('base64'), rect], timeout);
+  await waitIn(tab, what, pictureIs, [png.rgb.toString('base64'), rect, h.comparison], timeout);
 }
 
 function storeSaved(text) {
@@ -87,9 +81,9 @@ for (const name of engines) {
     if (env.engine) await env.engine.close();
   });
   // Each test on a site of its own (another port: another origin with a storage of its own).
-  // Runs `body` with a site of its own, closed again whatever happens.
-  const onSite = async (body) => {
-    const served = await h.serve();
+  // Runs `body` with a site of its own, closed again whatever happens; `options` as serve()'s.
+  const onSite = async (body, options) => {
+    const served = await h.serve(undefined, 0, options);
     try {
       await body(served.url);
     } finally {
@@ -101,18 +95,21 @@ for (const name of engines) {
     const folder = h.runSim('', ['--shot', '9:title.png', '--shot', 'end:game.png']);
     const title = h.readPng(path.join(folder, 'title.png'));
     const game = h.readPng(path.join(folder, 'game.png'));
+    // The title stands a second, which a look over the driver can miss on a loaded machine:
+    // every picture the page puts on its canvas is compared with it, from the first.
     await onSite(async (url) => {
     const tab = await env.engine.newTab();
     await tab.goto(url + '?pixels');
-    await waitForPicture(tab, 'title pixels differ', title, undefined, 3000);
     await waitForWant(tab, 'anyKey');
+    await waitIn(tab, 'title pixels differ', () => window.tbTitleDiffering === 0 ||
+      `at best ${window.tbTitleDiffering} pixels differ`, [], 3000);
     await waitForPicture(tab, 'game screen pixels differ', game);
     await tab.press('Space');
     await waitForWant(tab, 'play');
     await tab.press('KeyQ');
     await waitForWant(tab, 'oneOf', 'YN');
     await tab.close();
-    });
+    }, { firstScript: h.pictureWatchScript(title.rgb, 'tbTitleDiffering') });
   });
 
   test(`${name}: the board the game wrote survives a reload`, async () => {

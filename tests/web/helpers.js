@@ -28,8 +28,10 @@ const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'applic
   '.data': 'application/octet-stream', '.webmanifest': 'application/manifest+json', '.png': 'image/png' };
 
 // The site folder (or another copy of it) as a static host serves it, on `port` (any free
-// one unless given).
-function serve(folder = site, port = 0) {
+// one unless given). `firstScript`, when given, is run first of all in the page: the page
+// served carries it at the top of its head, so that it runs in any browser before the game
+// starts (a browser driven over W3C WebDriver has no other way to run a script that early).
+function serve(folder = site, port = 0, { firstScript } = {}) {
   return new Promise((resolve) => {
     const server = http.createServer((request, response) => {
       const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
@@ -41,6 +43,10 @@ function serve(folder = site, port = 0) {
         return;
       }
       response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+      if (firstScript && file === path.join(folder, 'index.html')) {
+        response.end(fs.readFileSync(file, 'utf8').replace('<head>', () => `<head>\n<script>${firstScript}</script>`));
+        return;
+      }
       fs.createReadStream(file).pipe(response);
     });
     server.listen(port, '127.0.0.1', () => resolve({ server, url: `http://127.0.0.1:${server.address().port}/`,
@@ -148,28 +154,60 @@ function readPng(file) {
 
 // ---------------------------------------------------------------- the canvas
 
+// In the page: how many pixels of a 640 x 350 canvas's 2D `context` within `rect` ([x, y,
+// width, height]) differ from `bytes` (a whole picture's RGB bytes, as readPng gives them).
+// The functions run in the page get it as source (`comparison`) and make it again there.
+function differingPixels(context, bytes, rect) {
+  const [x0, y0, w, h] = rect;
+  const pixels = context.getImageData(x0, y0, w, h).data;
+  let differ = 0;
+  for (let y = 0; y < h; y++)
+    for (let x = 0; x < w; x++) {
+      const i = (y * w + x) * 4, j = ((y0 + y) * 640 + x0 + x) * 3;
+      if (pixels[i] !== bytes[j] || pixels[i + 1] !== bytes[j + 1] || pixels[i + 2] !== bytes[j + 2]) differ++;
+    }
+  return differ;
+}
+const comparison = `(${differingPixels})`;
+const wholePicture = [0, 0, 640, 350];
+
+// In the page: from now on every picture put on the game's canvas is compared within `rect`
+// with `expected` (base64 of the RGB bytes); window[name] keeps the fewest pixels by which any
+// differed (Infinity: none put yet). A picture shown too briefly for any look at the canvas is
+// seen so.
+function watchPictures(expected, rect, name, comparison) {
+  const differing = (0, eval)(comparison);
+  const bytes = Uint8Array.from(atob(expected), (c) => c.charCodeAt(0));
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  window[name] = Infinity;
+  CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+    put.apply(this, args);
+    if (this.canvas.id !== 'screen' || this.canvas.width !== 640 || this.canvas.height !== 350) return;
+    window[name] = Math.min(window[name], differing(this, bytes, rect));
+  };
+}
+
+// The script that watches, for serve()'s firstScript.
+function pictureWatchScript(rgb, name, rect = wholePicture) {
+  return `(${watchPictures})(${JSON.stringify(rgb.toString('base64'))}, ${JSON.stringify(rect)}, ${JSON.stringify(name)}, ${JSON.stringify(comparison)});`;
+}
+
 // Waits until the canvas (at the page's own 640 x 350 pixels) shows exactly `rgb` within
 // the rectangle (all of it by default); returns the number of differing pixels at the best
 // moment seen.
 // With `differs`, waits instead until some pixel differs; returns that count.
-async function waitForPicture(page, rgb, { timeout = 5000, rect = [0, 0, 640, 350], differs = false } = {}) {
+async function waitForPicture(page, rgb, { timeout = 5000, rect = wholePicture, differs = false } = {}) {
   timeout = Math.min(timeout * patience, 150000);  // a page.evaluate lasts three minutes at most
-  return page.evaluate(async (expected, rect, timeout, differs) => {
+  return page.evaluate(async (expected, rect, timeout, differs, comparison) => {
+    const differing = (0, eval)(comparison);
     const bytes = Uint8Array.from(atob(expected), (c) => c.charCodeAt(0));
     const canvas = document.getElementById('screen');
     const context = canvas.getContext('2d');
-    const [x0, y0, w, h] = rect;
     const end = performance.now() + timeout;
     let best = Infinity;
     for (;;) {
       if (canvas.width === 640 && canvas.height === 350) {
-        const pixels = context.getImageData(x0, y0, w, h).data;
-        let differ = 0;
-        for (let y = 0; y < h; y++)
-          for (let x = 0; x < w; x++) {
-            const i = (y * w + x) * 4, j = ((y0 + y) * 640 + x0 + x) * 3;
-            if (pixels[i] !== bytes[j] || pixels[i + 1] !== bytes[j + 1] || pixels[i + 2] !== bytes[j + 2]) differ++;
-          }
+        const differ = differing(context, bytes, rect);
         if (differs && differ > 0) return differ;
         best = Math.min(best, differ);
         if ((!differs && differ === 0) || performance.now() > end) return differs ? 0 : best;
@@ -178,7 +216,7 @@ async function waitForPicture(page, rgb, { timeout = 5000, rect = [0, 0, 640, 35
       }
       await new Promise((resolve) => setTimeout(resolve, differs ? 5 : 15));
     }
-  }, rgb.toString('base64'), rect, timeout, differs);
+  }, rgb.toString('base64'), rect, timeout, differs, comparison);
 }
 
 // The smallest rectangle [x, y, width, height] holding every pixel in which two pictures of
@@ -311,20 +349,7 @@ async function sawColour(page) {
 // game's, as readPng gives it), so that a page shown only briefly is seen however loaded the
 // machine. pictureSeen() then says the fewest differing pixels of any picture so far.
 async function watchForPicture(page, rgb) {
-  await page.evaluateOnNewDocument((expected) => {
-    const bytes = Uint8Array.from(atob(expected), (c) => c.charCodeAt(0));
-    const put = CanvasRenderingContext2D.prototype.putImageData;
-    window.tbFewestDiffering = Infinity;
-    CanvasRenderingContext2D.prototype.putImageData = function (...args) {
-      put.apply(this, args);
-      if (this.canvas.id !== 'screen' || this.canvas.width !== 640 || this.canvas.height !== 350) return;
-      const pixels = this.getImageData(0, 0, 640, 350).data;
-      let differ = 0;
-      for (let i = 0, j = 0; j < bytes.length; i += 4, j += 3)
-        if (pixels[i] !== bytes[j] || pixels[i + 1] !== bytes[j + 1] || pixels[i + 2] !== bytes[j + 2]) differ++;
-      window.tbFewestDiffering = Math.min(window.tbFewestDiffering, differ);
-    };
-  }, rgb.toString('base64'));
+  await page.evaluateOnNewDocument(watchPictures, rgb.toString('base64'), wholePicture, 'tbFewestDiffering', comparison);
 }
 
 // The fewest pixels by which a picture presented since watchForPicture differed (Infinity: none
@@ -362,25 +387,7 @@ async function enterInitials(page, letters) {
 // anything can look: every picture presented is compared, as it is put on the canvas.
 async function playToNextLevelPrompt(page, prompt) {
   await waitForWant(page, 'oneOf', 'LDE');
-  await page.evaluate((expected, rect) => {
-    const bytes = Uint8Array.from(atob(expected), (c) => c.charCodeAt(0));
-    const context = document.getElementById('screen').getContext('2d');
-    const put = context.putImageData.bind(context);
-    const [x0, y0, w, h] = rect;
-    window.tbPromptDiffering = Infinity;
-    context.putImageData = (...args) => {
-      put(...args);
-      if (context.canvas.width !== 640 || context.canvas.height !== 350) return;
-      const pixels = context.getImageData(x0, y0, w, h).data;
-      let differ = 0;
-      for (let y = 0; y < h; y++)
-        for (let x = 0; x < w; x++) {
-          const i = (y * w + x) * 4, j = ((y0 + y) * 640 + x0 + x) * 3;
-          if (pixels[i] !== bytes[j] || pixels[i + 1] !== bytes[j + 1] || pixels[i + 2] !== bytes[j + 2]) differ++;
-        }
-      window.tbPromptDiffering = Math.min(window.tbPromptDiffering, differ);
-    };
-  }, prompt.rgb.toString('base64'), messageLine);
+  await page.evaluate(watchPictures, prompt.rgb.toString('base64'), messageLine, 'tbPromptDiffering', comparison);
   await press(page, 'KeyL');
   await waitForWant(page, 'anyKey', '', 30000);  // the bonus round's prompt
   const bonus = await readsSoFar(page);
@@ -415,6 +422,6 @@ async function dropFile(page, name, text) {
   }, name, text);
 }
 
-module.exports = { serve, launch, useBrowser, openPage, press, smallMachine, readsSoFar, waitForWant, runSim, readPng, waitForPicture,
+module.exports = { serve, launch, patience, comparison, pictureWatchScript, useBrowser, openPage, press, smallMachine, readsSoFar, waitForWant, runSim, readPng, waitForPicture,
   differingRect, earlierGame, watchForColour, sawColour, watchForPicture, pictureSeen, storeFiles, storedFiles, gameFilesOf, seedSavedGame, quitToInitials,
   enterInitials, playToNextLevelPrompt, boardDuringPlay, dropFile, site };
