@@ -55,35 +55,64 @@ async function canvasPixels(page) {
 const at = (pixels, x, y) => { const i = (y * 640 + x) * 4; return [pixels[i], pixels[i + 1], pixels[i + 2]]; };
 const hex = (rgb) => rgb.map((v) => v.toString(16).padStart(2, '0')).join('');
 
-// Where the catcher stands: the middle of what is not the blue ground in its rows at the foot
-// of the ramp, or -1 when it is not there (a block is being carried).
-function catcherAt(pixels) {
-  const blue = [0x00, 0x00, 0xaa];
+// In the page: where the catcher stands, the middle of what is not the blue ground in its rows
+// at the foot of the ramp, or -1 when it is not there (a block is being carried). Only those
+// rows are read, so that a look is quick and two looks in a row are close in time.
+function catcherPlace() {
+  const data = document.getElementById('screen').getContext('2d').getImageData(8, 80, 422, 8).data;
   let count = 0, sum = 0, least = 640, most = -1;
-  for (let y = 80; y <= 87; y++)
-    for (let x = 8; x < 430; x++) {
-      const p = at(pixels, x, y);
-      if (p[0] !== blue[0] || p[1] !== blue[1] || p[2] !== blue[2]) {
-        count++; sum += x; least = Math.min(least, x); most = Math.max(most, x);
-      }
+  for (let i = 0; i < data.length; i += 4)
+    if (data[i] !== 0x00 || data[i + 1] !== 0x00 || data[i + 2] !== 0xaa) {
+      const x = 8 + (i / 4) % 422;
+      count++; sum += x; least = Math.min(least, x); most = Math.max(most, x);
     }
   return count < 40 || most - least > 40 ? -1 : Math.round(sum / count);
 }
+const catcherAt = (page) => page.evaluate(catcherPlace);
 
-// Waits until the catcher stands (twice alike) the wanted number of lanes from `before`. A
-// block passing through its rows may read as a catcher for a moment: only a place it keeps
-// counts. Returns the last place it stood other than `before` (or throws when it never moved),
-// so that a wrong move fails its check with where the catcher went.
-async function catcherMoved(page, before, what, wanted) {
-  let last = -2, moved = -1;
-  for (let i = 0; i < 400; i++) {
-    const now = catcherAt(await canvasPixels(page));
-    if (now >= 0 && now === last && now !== before) {
-      if (lanes(before, now) === wanted) return now;
-      moved = now;
-    }
+// A key tapped in the page, its down and up in one go, so that the game always reads them
+// together. Sent through the browser's input, the up comes as a task of its own, and on a
+// loaded machine it has come later than the half second after which the game repeats a held
+// key: the catcher then ran on by itself. The browser's own key path is tested in keys.test.js.
+async function tap(page, code) {
+  await page.evaluate((code) => {
+    const key = /^Key[A-Z]$/.test(code) ? code.slice(3).toLowerCase() : code;
+    const target = document.activeElement || document.body;
+    for (const type of ['keydown', 'keyup'])
+      target.dispatchEvent(new KeyboardEvent(type, { code, key, bubbles: true, cancelable: true }));
+  }, code);
+}
+
+// Where the catcher stands once it has stood there a moment: the same place in looks a tenth
+// of a second apart or more (a block passing through its rows may read as a catcher for a
+// moment; at the fast clock the catcher stands half a second between catches). `take(place)`
+// says whether that place will do; the last place it stood is returned when none did within
+// `seconds`, and -1 when it stood nowhere.
+async function catcherStands(page, take, seconds = 10) {
+  const end = Date.now() + seconds * 1000 * h.patience;
+  let last = -2, since = 0, stood = -1;
+  while (Date.now() < end) {
+    const now = await catcherAt(page);
+    if (now !== last) since = Date.now();
     last = now;
+    if (now >= 0 && Date.now() - since >= 100) {
+      stood = now;
+      if (take(now)) return now;
+    }
+    await new Promise((resolve) => setTimeout(resolve, 10));
   }
+  return stood;
+}
+
+// Waits until the catcher stands the wanted number of lanes from `before`. Returns the last
+// place it stood other than `before` (or throws when it never moved), so that a wrong move
+// fails its check with where the catcher went.
+async function catcherMoved(page, before, what, wanted) {
+  let moved = -1;
+  await catcherStands(page, (place) => {
+    if (place !== before) moved = place;
+    return place !== before && lanes(before, place) === wanted;
+  });
   if (moved >= 0) return moved;
   throw new Error(`${what}: the catcher never moved from ${before}`);
 }
@@ -115,34 +144,29 @@ test('a whole level with the player\'s own keys; the colour modes on the five co
 
   // D moves right, the left arrow out of play does nothing (D after it goes one lane on),
   // A moves left; F pauses, and at the pause A is A: it goes on and moves nothing.
-  let first = -1;
-  for (let i = 0, last = -2; i < 400 && first < 0; i++) {
-    const now = catcherAt(await canvasPixels(page));
-    if (now >= 0 && now === last) first = now;
-    last = now;
-  }
+  const first = await catcherStands(page, () => true);
   assert.ok(first >= 0, 'no catcher');
-  for (const key of ['KeyD', 'KeyD', 'KeyD']) await h.press(page, key);
+  for (const key of ['KeyD', 'KeyD', 'KeyD']) await tap(page, key);
   const right = await catcherMoved(page, first, 'D', 3);
   assert.strictEqual(lanes(first, right), 3, `D: from ${first} to ${right}`);
-  await h.press(page, 'ArrowLeft');
-  await h.press(page, 'KeyD');
+  await tap(page, 'ArrowLeft');
+  await tap(page, 'KeyD');
   const further = await catcherMoved(page, right, 'left arrow, D', 1);
   assert.strictEqual(lanes(right, further), 1, `left arrow, D: from ${right} to ${further}`);
-  await h.press(page, 'KeyA');
+  await tap(page, 'KeyA');
   const back = await catcherMoved(page, further, 'A', -1);
   assert.strictEqual(lanes(further, back), -1, `A: from ${further} to ${back}`);
-  await h.press(page, 'KeyW');  // lets go of a caught block, if one is held
+  await tap(page, 'KeyW');  // lets go of a caught block, if one is held
   let paused = false;
   for (let i = 0; i < 5 && !paused; i++) {
     const before = await h.readsSoFar(page);
-    await h.press(page, 'KeyF');
+    await tap(page, 'KeyF');
     paused = await h.waitForWant(page, 'anyKey', '', 3000, before).then(() => true, () => false);
   }
   assert.ok(paused, 'F never paused');
-  await h.press(page, 'KeyA');
+  await tap(page, 'KeyA');
   await h.waitForWant(page, 'play');
-  await h.press(page, 'KeyD');
+  await tap(page, 'KeyD');
   const after = await catcherMoved(page, back, 'A at the pause, then D', 1);
   assert.strictEqual(lanes(back, after), 1, `A at the pause, then D: from ${back} to ${after}`);
 
