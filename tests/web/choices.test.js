@@ -70,19 +70,6 @@ function catcherPlace() {
 }
 const catcherAt = (page) => page.evaluate(catcherPlace);
 
-// A key tapped in the page, its down and up in one go, so that the game always reads them
-// together. Sent through the browser's input, the up comes as a task of its own, and on a
-// loaded machine it has come later than the half second after which the game repeats a held
-// key: the catcher then ran on by itself. The browser's own key path is tested in keys.test.js.
-async function tap(page, code) {
-  await page.evaluate((code) => {
-    const key = /^Key[A-Z]$/.test(code) ? code.slice(3).toLowerCase() : code;
-    const target = document.activeElement || document.body;
-    for (const type of ['keydown', 'keyup'])
-      target.dispatchEvent(new KeyboardEvent(type, { code, key, bubbles: true, cancelable: true }));
-  }, code);
-}
-
 // Where the catcher stands once it has stood there a moment: the same place in looks a tenth
 // of a second apart or more (a block passing through its rows may read as a catcher for a
 // moment; at the fast clock the catcher stands half a second between catches). `take(place)`
@@ -146,27 +133,27 @@ test('a whole level with the player\'s own keys; the colour modes on the five co
   // A moves left; F pauses, and at the pause A is A: it goes on and moves nothing.
   const first = await catcherStands(page, () => true);
   assert.ok(first >= 0, 'no catcher');
-  for (const key of ['KeyD', 'KeyD', 'KeyD']) await tap(page, key);
+  for (const key of ['KeyD', 'KeyD', 'KeyD']) await h.tap(page, key);
   const right = await catcherMoved(page, first, 'D', 3);
   assert.strictEqual(lanes(first, right), 3, `D: from ${first} to ${right}`);
-  await tap(page, 'ArrowLeft');
-  await tap(page, 'KeyD');
+  await h.tap(page, 'ArrowLeft');
+  await h.tap(page, 'KeyD');
   const further = await catcherMoved(page, right, 'left arrow, D', 1);
   assert.strictEqual(lanes(right, further), 1, `left arrow, D: from ${right} to ${further}`);
-  await tap(page, 'KeyA');
+  await h.tap(page, 'KeyA');
   const back = await catcherMoved(page, further, 'A', -1);
   assert.strictEqual(lanes(further, back), -1, `A: from ${further} to ${back}`);
-  await tap(page, 'KeyW');  // lets go of a caught block, if one is held
+  await h.tap(page, 'KeyW');  // lets go of a caught block, if one is held
   let paused = false;
   for (let i = 0; i < 5 && !paused; i++) {
     const before = await h.readsSoFar(page);
-    await tap(page, 'KeyF');
+    await h.tap(page, 'KeyF');
     paused = await h.waitForWant(page, 'anyKey', '', 3000, before).then(() => true, () => false);
   }
   assert.ok(paused, 'F never paused');
-  await tap(page, 'KeyA');
+  await h.tap(page, 'KeyA');
   await h.waitForWant(page, 'play');
-  await tap(page, 'KeyD');
+  await h.tap(page, 'KeyD');
   const after = await catcherMoved(page, back, 'A at the pause, then D', 1);
   assert.strictEqual(lanes(back, after), 1, `A at the pause, then D: from ${back} to ${after}`);
 

@@ -10,6 +10,11 @@ const net = require('node:net');
 const puppeteer = require('puppeteer-core');
 
 const miniBrowser = process.env.MINIBROWSER || '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
+// A machine of fewer than eight cores, where a whole test run shares the few it has.
+const smallMachine = require('node:os').availableParallelism() < 8;
+// How long a wait may last at most, as a share of its time on a larger machine: on a small one
+// the game gets there later. A wait still ends as soon as the game is there.
+const patience = smallMachine ? 3 : 1;
 const asRoot = typeof process.getuid === 'function' && process.getuid() === 0;
 
 // Keys by the names both of puppeteer's protocols know.
@@ -95,8 +100,8 @@ function startProgram(command, args, options, ready) {
     child.on('exit', (code) => reject(new Error(`${command} ended (${code}): ${said.slice(-400)}`)));
     const late = setTimeout(() => {
       child.kill();
-      reject(new Error(`${command} did not start within 10 s: ${said.slice(-400)}`));
-    }, 10000).unref();
+      reject(new Error(`${command} did not start within ${10 * patience} s: ${said.slice(-400)}`));
+    }, 10000 * patience).unref();
   });
 }
 
@@ -208,4 +213,4 @@ async function startEngine(name) {
   return name === 'webkit' ? startWebKit() : startPuppeteer(name);
 }
 
-module.exports = { startEngine, press };
+module.exports = { startEngine, press, smallMachine, patience };

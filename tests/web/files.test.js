@@ -151,9 +151,9 @@ test('whatever way the storage fails, the game plays on and a save says SAVE FAI
       // at this clock a level may be lost before a look at the page could tell it had begun,
       // and a Q held down from the start was at times never read. Blocks that squared up
       // meanwhile earn a place on the new board: then the initials are asked for first.
-      await h.press(page, 'Space');
+      await h.tap(page, 'Space');
       for (let tries = 0; tries < 400; tries++) {
-        await h.press(page, 'KeyQ');
+        await h.tap(page, 'KeyQ');
         const asking = await page.waitForFunction(() => document.body.dataset.want === 'oneOf', { timeout: 250, polling: 10 })
           .then(() => true, () => false);
         if (asking) break;
@@ -161,14 +161,14 @@ test('whatever way the storage fails, the game plays on and a save says SAVE FAI
       const question = await page.evaluate(() => `${document.body.dataset.want} "${document.body.dataset.keys}"`);
       assert.strictEqual(question, 'oneOf "YN"', 'Q in play: no quit question');
       const asked = await h.readsSoFar(page);
-      await h.press(page, 'KeyY');
+      await h.tap(page, 'KeyY');
       await page.waitForFunction((a) => Number(document.body.dataset.reads || 0) > a &&
         ['typing', 'anyKey'].includes(document.body.dataset.want), { timeout: 20000, polling: 10 }, asked);
-      if (await page.evaluate(() => document.body.dataset.want) === 'typing') await h.press(page, 'Enter');
+      if (await page.evaluate(() => document.body.dataset.want) === 'typing') await h.tap(page, 'Enter');
       await h.waitForWant(page, 'anyKey');
-      await h.press(page, 'Space');
+      await h.tap(page, 'Space');
       await h.waitForWant(page, 'oneOf', 'YN');
-      await h.press(page, 'KeyY');
+      await h.tap(page, 'KeyY');
       await h.playToNextLevelPrompt(page, prompt);
       // "SAVE FAILED" at text row 8, column 2 in yellow: its last four letters lie where the
       // seven of "SAVED!!" do not reach.

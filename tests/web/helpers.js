@@ -10,7 +10,7 @@ const zlib = require('node:zlib');
 const { execFileSync } = require('node:child_process');
 const { before, after } = require('node:test');
 const puppeteer = require('puppeteer-core');
-const { press } = require('./engines');
+const { press, smallMachine, patience } = require('./engines');
 
 const root = path.resolve(__dirname, '..', '..');
 const webBuild = process.env.WEB_BUILD_DIR || path.join(root, 'build-web');
@@ -18,11 +18,6 @@ const site = path.join(webBuild, 'site');
 const pictures = path.join(webBuild, 'native');
 const sim = process.env.TILTBLOX_SIM || path.join(root, 'build', 'tiltblox-sim');
 const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
-// A machine of fewer than eight cores, where a whole test run shares the few it has.
-const smallMachine = os.availableParallelism() < 8;
-// How long a wait may last at most, as a share of its time on a larger machine: on a small one
-// the game gets there later. A wait still ends as soon as the game is there.
-const patience = smallMachine ? 3 : 1;
 
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.data': 'application/octet-stream', '.webmanifest': 'application/manifest+json', '.png': 'image/png' };
@@ -73,6 +68,20 @@ async function openPage(browser, options = {}) {
   page.setDefaultTimeout(30000 * patience);
   page.setDefaultNavigationTimeout(30000 * patience);
   return { context, page, errors };
+}
+
+// A key tapped in the page, its down and up in one go, so that the game always reads them
+// together. Sent through the browser's input (press), the up comes as a task of its own, and
+// on a loaded machine it has come later than the half second after which the game repeats a
+// held key: the repeat then moved the catcher on, or answered the next question. Tests whose
+// subject is not the keyboard tap so; the browser's own key path is tested with press.
+async function tap(page, code) {
+  await page.evaluate((code) => {
+    const key = /^Key[A-Z]$/.test(code) ? code.slice(3).toLowerCase() : code === 'Space' ? ' ' : code;
+    const target = document.activeElement || document.body;
+    for (const type of ['keydown', 'keyup'])
+      target.dispatchEvent(new KeyboardEvent(type, { code, key, bubbles: true, cancelable: true }));
+  }, code);
 }
 
 // How many times what the game reads has changed so far; with `after`, waitForWant waits for
@@ -422,6 +431,6 @@ async function dropFile(page, name, text) {
   }, name, text);
 }
 
-module.exports = { serve, launch, patience, comparison, pictureWatchScript, useBrowser, openPage, press, smallMachine, readsSoFar, waitForWant, runSim, readPng, waitForPicture,
+module.exports = { serve, launch, patience, tap, comparison, pictureWatchScript, useBrowser, openPage, press, smallMachine, readsSoFar, waitForWant, runSim, readPng, waitForPicture,
   differingRect, earlierGame, watchForColour, sawColour, watchForPicture, pictureSeen, storeFiles, storedFiles, gameFilesOf, seedSavedGame, quitToInitials,
   enterInitials, playToNextLevelPrompt, boardDuringPlay, dropFile, site };
